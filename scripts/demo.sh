@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The main job on a fresh machine: install what is needed, build, and run the
+# engine under Wine so its log shows what it did.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORVO_BUILD:-$here/build}
+"$here/scripts/bootstrap.sh" "$build"
+"$here/scripts/build.sh"
+. "$here/scripts/wine-env.sh" "$build/win32"
+orvo_wine_prefix
+demo=$build/demo; rm -rf "$demo"; mkdir -p "$demo"
+cp "$build/win32/src/setup/orvosetup.exe" "$demo/"
+set +e
+"$here/scripts/wine-run.sh" "$demo/orvosetup.exe" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=Z:$demo/setup.log"
+rc=$?
+set -e
+echo "orvosetup.exe ended with exit code $rc"
+[ -f "$demo/setup.log" ] && cat "$demo/setup.log"
+exit 0
