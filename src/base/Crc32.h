@@ -1,0 +1,13 @@
+// The standard zlib CRC-32 (reflected polynomial 0xEDB88320, initial and final
+// XOR 0xFFFFFFFF) that guards every block, chunk and record of the formats.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace orvo {
+
+// Continues a CRC: Crc32Update(Crc32Update(0, a), b) == Crc32Of(a + b).
+uint32_t Crc32Update(uint32_t crc, const void* data, size_t length);
+inline uint32_t Crc32Of(const void* data, size_t length) { return Crc32Update(0, data, length); }
+
+}  // namespace orvo
