@@ -28,7 +28,7 @@ const Tables& GetTables() {
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t length) {
   const auto& t = GetTables().t;
   auto* p = static_cast<const uint8_t*>(data);
-  uint32_t c = ~crc;
+  uint32_t c = crc;
   while (length >= 4) {
     c ^= static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -37,7 +37,7 @@ uint32_t Crc32Update(uint32_t crc, const void* data, size_t length) {
     length -= 4;
   }
   while (length--) c = t[0][(c ^ *p++) & 0xFF] ^ (c >> 8);
-  return ~c;
+  return c;
 }
 
 }  // namespace orvo

@@ -6,8 +6,9 @@
 
 namespace orvo {
 
-// Continues a CRC: Crc32Update(Crc32Update(0, a), b) == Crc32Of(a + b).
+// Continues a raw CRC register (no initial value, no final complement).
 uint32_t Crc32Update(uint32_t crc, const void* data, size_t length);
-inline uint32_t Crc32Of(const void* data, size_t length) { return Crc32Update(0, data, length); }
+// The finished CRC: the complement of Crc32Update started from 0xFFFFFFFF.
+inline uint32_t Crc32Of(const void* data, size_t length) { return ~Crc32Update(0xFFFFFFFFu, data, length); }
 
 }  // namespace orvo

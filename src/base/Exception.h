@@ -40,17 +40,24 @@ private:
   uint32_t errorCode_ = 0;
 };
 
-// Damaged compressed data; the decompressors and the block reader raise it.
-class ECompressDataError : public Exception {
+// A decompression failure; the two kinds below tell the data's fault from the decoder's.
+class ECompressError : public Exception {
 public:
   using Exception::Exception;
+  const char* ClassName() const noexcept override { return "ECompressError"; }
+};
+
+// Damaged compressed data; the decompressors and the block reader raise it.
+class ECompressDataError : public ECompressError {
+public:
+  using ECompressError::ECompressError;
   const char* ClassName() const noexcept override { return "ECompressDataError"; }
 };
 
 // A decompressor reporting a failure that is not the data's fault (memory, bad call).
-class ECompressInternalError : public Exception {
+class ECompressInternalError : public ECompressError {
 public:
-  using Exception::Exception;
+  using ECompressError::ECompressError;
   const char* ClassName() const noexcept override { return "ECompressInternalError"; }
 };
 

@@ -13,7 +13,8 @@ TEST(Crc32, MatchesTheStandardCheckValuesAndContinues) {
   std::string s = "The quick brown fox jumps over the lazy dog";
   EXPECT_EQ(Crc32Of(s.data(), s.size()), 0x414FA339u);
   for (size_t cut = 0; cut <= s.size(); ++cut)
-    EXPECT_EQ(Crc32Update(Crc32Of(s.data(), cut), s.data() + cut, s.size() - cut), 0x414FA339u) << cut;
+    EXPECT_EQ(~Crc32Update(Crc32Update(0xFFFFFFFFu, s.data(), cut), s.data() + cut, s.size() - cut),
+              0x414FA339u) << cut;
 }
 
 }  // namespace
