@@ -256,7 +256,7 @@ TEST(SetupDataReader, FullRoundTripIsByteIdentical) {
     EXPECT_EQ(r.Header.EntryCount(kind), int32_t(d.Entries<kind>().size())) << kind;
   });
   EXPECT_EQ(r.LanguageEntries[0].LanguageName, std::string("E\0n\0", 4));
-  EXPECT_EQ(r.FileLocationEntries[0].DataSize, 1234u);
+  EXPECT_EQ(r.FileLocationEntries[0].DataSize, 1234);
   TMemoryStream c1, c2;
   WriteSetupBlock1(c1, r);
   WriteFileLocationBlock(c2, r);
