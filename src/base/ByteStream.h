@@ -22,6 +22,9 @@ public:
   // Makes what was written durable before later writes (a log's blocks before
   // the header that counts them); streams without buffers have nothing to do.
   virtual void Flush() {}
+  // Ends the stream at the current position (the file class's Truncate). Streams
+  // that cannot change their size raise EFileError 50 (not supported).
+  virtual void Truncate();
 
   // A short read raises EFileError 38 (end of file reached).
   void ReadExact(void* buffer, uint32_t count);
@@ -44,6 +47,7 @@ public:
   uint64_t Position() override { return pos_; }
   uint64_t Size() override { return data_.size(); }
   void Seek(uint64_t position) override;
+  void Truncate() override;
 
   const std::vector<uint8_t>& Data() const { return data_; }
   std::vector<uint8_t>& Data() { return data_; }
