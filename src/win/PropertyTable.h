@@ -83,6 +83,13 @@ public:
   void ReadOnly(const char* name, R (MG::*get)() const) {
     props_.push_back(TPropInfo{name, KindOf<std::decay_t<R>>(), MakeGet<C, R, MG>(get), nullptr});
   }
+  template <class C, class A, class MS>
+  void WriteOnly(const char* name, void (MS::*set)(A)) {
+    using T = std::decay_t<A>;
+    props_.push_back(TPropInfo{name, KindOf<T>(), nullptr, [set](TObject& o, const TValue& v) {
+                                 (static_cast<C&>(o).*set)(FromValue<T>(v));
+                               }});
+  }
   // An event member `std::function<...> C::*` with an adapter that calls a
   // script handler from the event's own signature.
   template <class C, class F, class M, class Adapt>
