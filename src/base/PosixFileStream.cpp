@@ -66,6 +66,10 @@ public:
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) RaiseErrno(errno);
   }
 
+  void Truncate() override {
+    if (::ftruncate(fd_, ::lseek(fd_, 0, SEEK_CUR)) != 0) RaiseErrno(errno);
+  }
+
 private:
   int fd_ = -1;
 };
