@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "TestFolder.h"
+#include "base/PathFunc.h"
 #include "install/PifFile.h"
-#include "install/Platform.h"
+#include "win/FileFunc.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {

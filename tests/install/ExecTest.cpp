@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "TestFolder.h"
+#include "base/PathFunc.h"
 #include "base/StrFormat.h"
 #include "install/Mutexes.h"
-#include "install/Platform.h"
+#include "win/FileFunc.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {

@@ -6,7 +6,9 @@
 
 #include "TestFolder.h"
 #include "base/Exception.h"
-#include "install/Platform.h"
+#include "base/PathFunc.h"
+#include "win/FileFunc.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {

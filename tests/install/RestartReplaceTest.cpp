@@ -9,6 +9,8 @@
 #include "TestFolder.h"
 #include "base/Exception.h"
 #include "install/PendingRenames.h"
+#include "win/FileFunc.h"
+#include "win/Syscall.h"
 
 namespace orvo {
 namespace {
@@ -131,6 +133,25 @@ TEST(RestartReplace9x, ALockedFileIsAnErrorAndChangesNothing) {
   EnumPendingRenames9x(win.Path() + "\\missing", [&](const std::string& n) { names.push_back(n); });
   EXPECT_TRUE(names.empty());
   EXPECT_EQ(ReadPendingRenameStore9x(win.Path() + "\\missing"), "");
+}
+
+TEST(RestartReplace9x, AFailedWriteLeavesTheOldFileAndNoNewOne) {
+  TTestFolder win;
+  win.WriteFile("WININIT.INI", "[rename]\r\nNUL=C:\\X.TMP\r\n");
+  win.WriteFile("a.tmp", "a");
+  sys::TSyscallFault::Arm("WriteFile", 1, ERROR_DISK_FULL);
+  try {
+    RestartReplace9x(win.Path(), win / "a.tmp", "");
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().rfind("WriteFile failed; code 112.", 0), 0u) << e.Message();
+  }
+  sys::TSyscallFault::Disarm();
+  EXPECT_EQ(win.ReadFile("WININIT.INI"), "[rename]\r\nNUL=C:\\X.TMP\r\n");
+  WIN32_FIND_DATAA fd;
+  HANDLE f = FindFirstFileA((win / "ov-*").c_str(), &fd);
+  EXPECT_EQ(f, INVALID_HANDLE_VALUE);
+  if (f != INVALID_HANDLE_VALUE) FindClose(f);
 }
 
 }  // namespace

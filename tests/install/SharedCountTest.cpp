@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/Exception.h"
 #include "base/StrFormat.h"
+#include "win/Syscall.h"
 
 namespace orvo {
 namespace {
@@ -107,6 +109,30 @@ TEST(DecrementSharedCount, DeletesTheValueAtZero) {
   EXPECT_FALSE(DecrementSharedCount(name));
   EXPECT_TRUE(ReadValue(name).exists);
   DeleteValue(name);
+}
+
+TEST(SharedCount, KeyFailuresRaiseMessage62AndAMissingKeyIsNoError) {
+  const std::string keyText =
+      "Error opening registry key:\nHKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs\n\n";
+  std::string name = TestFileName("fault");
+  sys::TSyscallFault::Arm("RegCreateKeyExA", 1, ERROR_ACCESS_DENIED);
+  try {
+    IncrementSharedCount(name, false);
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().rfind(keyText + "RegCreateKeyEx failed; code 5.\n", 0), 0u) << e.Message();
+  }
+  sys::TSyscallFault::Arm("RegOpenKeyExA", 1, ERROR_ACCESS_DENIED);
+  try {
+    DecrementSharedCount(name);
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().rfind(keyText + "RegOpenKeyEx failed; code 5.\n", 0), 0u) << e.Message();
+  }
+  sys::TSyscallFault::Arm("RegOpenKeyExA", 1, ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(DecrementSharedCount(name));
+  sys::TSyscallFault::Disarm();
+  EXPECT_FALSE(ReadValue(name).exists);
 }
 
 }  // namespace

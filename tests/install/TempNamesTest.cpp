@@ -7,7 +7,9 @@
 #include "TestFolder.h"
 #include "base/Base32.h"
 #include "base/Exception.h"
-#include "install/Platform.h"
+#include "base/PathFunc.h"
+#include "win/FileFunc.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {

@@ -4,9 +4,11 @@
 
 #include <stdexcept>
 
+#include "base/PathFunc.h"
 #include "base/StrFormat.h"
 #include "install/DelTree.h"
-#include "install/Platform.h"
+#include "win/FileFunc.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 

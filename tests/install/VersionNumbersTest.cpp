@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "TestFolder.h"
-#include "install/Platform.h"
+#include "base/PathFunc.h"
 #include "install/ProtectedFile.h"
+#include "win/FileFunc.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {
