@@ -66,6 +66,18 @@ set +e
 set -e
 [ "$rc" = 1 ] && grep -qF "The setup files are corrupted. Please obtain a new copy of the program." "$work/err"
 
+# The setup data inside a loader executable, when the Win32 tree has the loader.
+if [ -f "$ORVO_BUILD/win32/loader/orvo-loader.exe" ] && [ -f "$ORVO_BUILD/win32/src/setup/orvosetup.exe" ]; then
+  sed 's/"Layout": "slices"/"Layout": "loader"/' "$here/examples/demo/demo.json" >"$here/examples/demo/.loader-test.json"
+  "$pack" build "$here/examples/demo/.loader-test.json" -o "$work/loader" --seed 42 >/dev/null || { rm -f "$here/examples/demo/.loader-test.json"; exit 1; }
+  rm -f "$here/examples/demo/.loader-test.json"
+  "$pack" inspect "$work/loader/setup.exe" | python3 -c '
+import json, sys
+j = json.load(sys.stdin)
+assert j["SetupDataOffset"] > 0 and j["Header"]["AppId"] == "OrvoDemo"
+assert len(j["FileLocationEntries"]) == 3'
+fi
+
 # Not a package: exit 1; usage errors: exit 2.
 set +e
 "$pack" inspect "$work/min.json" 2>/dev/null; [ $? = 1 ] || exit 1

@@ -368,3 +368,35 @@ TEST(SetupData, ComponentAndTypeSizes) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+TEST(SetupDataBlocks, LZMABlocksRoundTripAndDamageGives148) {
+  TSetupData d = SampleData();
+  TMemoryStream file;
+  SaveSetupData(file, d);  // LZMA blocks
+  TSetupData r;
+  TSetupDataReadOptions o;
+  o.System = kXP;
+  LoadSetupData(file, 0, r, o);
+  EXPECT_EQ(r.Header.AppId, "DemoId");
+  EXPECT_EQ(r.FileLocationEntries.size(), 1u);
+  EXPECT_EQ(r.WizardImages[0], "BMlarge");
+
+  // Any flipped byte behind the identification is caught by a CRC or the decoder.
+  for (size_t at : {size_t(64), size_t(70), size_t(80), file.Data().size() - 1}) {
+    auto bytes = file.Data();
+    bytes[at] ^= 0x40;
+    TMemoryStream damaged(bytes);
+    try {
+      LoadSetupData(damaged, 0, r, o);
+      ADD_FAILURE() << at;
+    } catch (const ESetupDataError& e) {
+      EXPECT_EQ(e.MessageID(), 148) << at;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvo
