@@ -8,6 +8,7 @@
 #include <random>
 
 #include "PackCommand.h"
+#include "PeVersion.h"
 #include "ProjectFile.h"
 #include "WizardArtwork.h"
 #include "base/Utf.h"
@@ -344,6 +345,18 @@ int RunBuild(const std::vector<std::string>& args) {
       o.CallOptimize = f.CallOptimize;
       o.SourceTimeStamp = FileTimeOf(m.Path);
       o.TimeStampInUTC = true;
+      // The version resource of a PE file gives the version the engine compares.
+      {
+        std::ifstream probe(m.Path, std::ios::binary);
+        char mz[2] = {};
+        if (probe.read(mz, 2) && mz[0] == 'M' && mz[1] == 'Z') {
+          if (auto v = ReadPeFileVersion(ReadWholeFile(m.Path, p.Path + ": " + f.Where))) {
+            o.VersionInfoValid = true;
+            o.FileVersionMS = v->MS;
+            o.FileVersionLS = v->LS;
+          }
+        }
+      }
       auto in = OpenFileStream(m.Path, FileOpenMode::Read);
       totalBytes += in->Size();
       e.LocationEntry = int32_t(dataWriter().AddFile(*in, o));
