@@ -6,6 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include "PackCommand.h"
 #include "PeVersion.h"
@@ -202,6 +207,42 @@ void BuildLanguages(const TProject& p, TSetupData& d) {
   d.CustomMessageEntries.insert(d.CustomMessageEntries.end(), fromSources.begin(), fromSources.end());
 }
 
+// A progress bar on a terminal, plain lines (every 10%) otherwise; on stderr.
+class TProgress {
+public:
+  explicit TProgress(uint64_t total) : total_(total), terminal_(IsTerminal()) {}
+  void Add(uint64_t bytes) {
+    done_ += bytes;
+    int percent = total_ ? int(std::min<uint64_t>(100, done_ * 100 / total_)) : 100;
+    if (terminal_) {
+      if (percent == shown_) return;
+      int bar = percent * 30 / 100;
+      std::fprintf(stderr, "\r[%-30s] %3d%%  %.1f MB", std::string(size_t(bar), '#').c_str(), percent, done_ / 1048576.0);
+      std::fflush(stderr);
+    } else {
+      if (percent / 10 == shown_ / 10) return;
+      std::fprintf(stderr, "progress: %d%% (%llu of %llu bytes)\n", percent, static_cast<unsigned long long>(done_),
+                   static_cast<unsigned long long>(total_));
+    }
+    shown_ = percent;
+  }
+  void Done() {
+    if (terminal_ && shown_ >= 0) std::fprintf(stderr, "\n");
+  }
+
+private:
+  static bool IsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+  }
+  uint64_t total_, done_ = 0;
+  bool terminal_;
+  int shown_ = -1;
+};
+
 struct TBuildArgs {
   std::string Project, OutDir;
   bool Seeded = false;
@@ -318,10 +359,17 @@ int RunBuild(const std::vector<std::string>& args) {
     return *writer;
   };
 
+  // Match every pattern first, so that the progress knows the total.
+  struct TPlanned {
+    const TProjectFiles* Files;
+    TMatchedFile Match;
+  };
+  std::vector<TPlanned> planned;
+  std::vector<std::pair<size_t, TSetupFileEntry>> recordOnly;  // (position among planned, record)
   uint64_t totalBytes = 0;
   for (const TProjectFiles& f : p.Files) {
     if (f.External || f.Entry.FileType == ftUninstExe) {
-      d.FileEntries.push_back(f.Entry);
+      recordOnly.push_back({planned.size(), f.Entry});
       continue;
     }
     auto matches = MatchSource(p, f);
@@ -332,37 +380,54 @@ int RunBuild(const std::vector<std::string>& args) {
     if (!f.Entry.DestName.empty() && matches.size() != 1)
       throw Exception(p.Path + ": " + f.Where + ".DestName: names one file, but \"" + f.Source + "\" matches " +
                       std::to_string(matches.size()));
-    for (const TMatchedFile& m : matches) {
-      TSetupFileEntry e = f.Entry;
-      if (e.DestName.empty()) {
-        std::string dir = f.DestDir;
-        if (!dir.empty() && dir.back() != '\\') dir += '\\';
-        e.DestName = dir + m.Relative;
-      }
-      TFileDataOptions o;
-      o.Compress = f.Compress;
-      o.Encrypt = f.Encrypt;
-      o.CallOptimize = f.CallOptimize;
-      o.SourceTimeStamp = FileTimeOf(m.Path);
-      o.TimeStampInUTC = true;
-      // The version resource of a PE file gives the version the engine compares.
-      {
-        std::ifstream probe(m.Path, std::ios::binary);
-        char mz[2] = {};
-        if (probe.read(mz, 2) && mz[0] == 'M' && mz[1] == 'Z') {
-          if (auto v = ReadPeFileVersion(ReadWholeFile(m.Path, p.Path + ": " + f.Where))) {
-            o.VersionInfoValid = true;
-            o.FileVersionMS = v->MS;
-            o.FileVersionLS = v->LS;
-          }
-        }
-      }
-      auto in = OpenFileStream(m.Path, FileOpenMode::Read);
-      totalBytes += in->Size();
-      e.LocationEntry = int32_t(dataWriter().AddFile(*in, o));
-      d.FileEntries.push_back(std::move(e));
+    for (auto& m : matches) {
+      std::error_code ec;
+      totalBytes += fs::file_size(m.Path, ec);
+      planned.push_back({&f, std::move(m)});
     }
   }
+
+  TProgress progress(totalBytes);
+  fo.Progress = [&progress](uint32_t bytes) { progress.Add(bytes); };
+  size_t nextRecordOnly = 0;
+  auto flushRecordOnly = [&](size_t position) {
+    while (nextRecordOnly < recordOnly.size() && recordOnly[nextRecordOnly].first == position)
+      d.FileEntries.push_back(recordOnly[nextRecordOnly++].second);
+  };
+  for (size_t i = 0; i < planned.size(); ++i) {
+    flushRecordOnly(i);
+    const TProjectFiles& f = *planned[i].Files;
+    const TMatchedFile& m = planned[i].Match;
+    TSetupFileEntry e = f.Entry;
+    if (e.DestName.empty()) {
+      std::string dir = f.DestDir;
+      if (!dir.empty() && dir.back() != '\\') dir += '\\';
+      e.DestName = dir + m.Relative;
+    }
+    TFileDataOptions o;
+    o.Compress = f.Compress;
+    o.Encrypt = f.Encrypt;
+    o.CallOptimize = f.CallOptimize;
+    o.SourceTimeStamp = FileTimeOf(m.Path);
+    o.TimeStampInUTC = true;
+    // The version resource of a PE file gives the version the engine compares.
+    {
+      std::ifstream probe(m.Path, std::ios::binary);
+      char mz[2] = {};
+      if (probe.read(mz, 2) && mz[0] == 'M' && mz[1] == 'Z') {
+        if (auto v = ReadPeFileVersion(ReadWholeFile(m.Path, p.Path + ": " + f.Where))) {
+          o.VersionInfoValid = true;
+          o.FileVersionMS = v->MS;
+          o.FileVersionLS = v->LS;
+        }
+      }
+    }
+    auto in = OpenFileStream(m.Path, FileOpenMode::Read);
+    e.LocationEntry = int32_t(dataWriter().AddFile(*in, o));
+    d.FileEntries.push_back(std::move(e));
+  }
+  flushRecordOnly(planned.size());
+  progress.Done();
   if (writer) {
     writer->Finish();
     for (const auto& loc : writer->Locations()) d.FileLocationEntries.push_back(ToSetupFileLocationEntry(loc));
