@@ -20,7 +20,10 @@ assert j["kind"] == "setup-data", j["kind"]
 h = j["Header"]
 assert h["AppName"] == "Orvo Demo" and h["AppId"] == "OrvoDemo"
 assert h["CompressionMethod"] == 3 and "Uninstallable" in h["Options"]
-assert h["NumFileEntries"] == 3 and h["NumFileLocationEntries"] == 3
+assert h["NumFileEntries"] == 4 and h["NumFileLocationEntries"] == 3
+# the uninstaller program comes first: type 1, no data in the package
+assert j["FileEntries"][0]["FileType"] == 1 and j["FileEntries"][0]["LocationEntry"] == -1
+j["FileEntries"] = j["FileEntries"][1:]
 assert [l["Name"] for l in j["LanguageEntries"]] == ["en", "de"]
 assert j["LanguageEntries"][1]["LanguageName"] == "Deutsch"
 assert [f["DestName"] for f in j["FileEntries"]] == ["{app}\\readme.txt", "{app}\\LICENSE.txt", "{app}\\docs\\guide.txt"]

@@ -359,6 +359,18 @@ int RunBuild(const std::vector<std::string>& args) {
     return *writer;
   };
 
+  // An uninstallable package carries the uninstaller program as a file entry of
+  // type 1 (its source is the running setup program); added unless the project has one.
+  const bool hasUninstaller = std::any_of(p.Files.begin(), p.Files.end(),
+                                          [](const TProjectFiles& f) { return f.Entry.FileType == ftUninstExe; });
+  if (h.Options.Has(TSetupHeaderOption::Uninstallable) && !hasUninstaller) {
+    TSetupFileEntry u;
+    u.MinVersion = p.Data.Header.MinVersion;
+    u.FileType = ftUninstExe;
+    u.LocationEntry = -1;
+    d.FileEntries.push_back(u);
+  }
+
   // Match every pattern first, so that the progress knows the total.
   struct TPlanned {
     const TProjectFiles* Files;
