@@ -17,6 +17,8 @@ void TByteStream::ReadExact(void* buffer, uint32_t count) {
   }
 }
 
+void TByteStream::Truncate() { throw EFileError(kErrorNotSupported); }
+
 int32_t TByteStream::CappedSize() {
   uint64_t s = Size();
   return s > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
@@ -45,5 +47,9 @@ void TMemoryStream::Write(const void* buffer, uint32_t count) {
 }
 
 void TMemoryStream::Seek(uint64_t position) { pos_ = position; }
+
+void TMemoryStream::Truncate() {
+  data_.resize(pos_);  // past the end this extends with zeros, as a file does
+}
 
 }  // namespace orvo

@@ -19,6 +19,12 @@ public:
   virtual uint64_t Position() = 0;
   virtual uint64_t Size() = 0;
   virtual void Seek(uint64_t position) = 0;
+  // Makes what was written durable before later writes (a log's blocks before
+  // the header that counts them); streams without buffers have nothing to do.
+  virtual void Flush() {}
+  // Ends the stream at the current position (the file class's Truncate). Streams
+  // that cannot change their size raise EFileError 50 (not supported).
+  virtual void Truncate();
 
   // A short read raises EFileError 38 (end of file reached).
   void ReadExact(void* buffer, uint32_t count);
@@ -41,6 +47,7 @@ public:
   uint64_t Position() override { return pos_; }
   uint64_t Size() override { return data_.size(); }
   void Seek(uint64_t position) override;
+  void Truncate() override;
 
   const std::vector<uint8_t>& Data() const { return data_; }
   std::vector<uint8_t>& Data() { return data_; }

@@ -12,6 +12,7 @@ std::string PortableErrorText(uint32_t code) {
     case 5: return "Access is denied";
     case kErrorWriteFault: return "The system cannot write to the specified device";
     case kErrorHandleEof: return "Reached the end of the file";
+    case kErrorNotSupported: return "The request is not supported";
     case kErrorFileExists: return "The file exists";
     case kErrorDirNotEmpty: return "The directory is not empty";
     default: return {};

@@ -64,6 +64,7 @@ public:
 // Windows error codes that portable code raises itself.
 constexpr uint32_t kErrorWriteFault = 29;    // ERROR_WRITE_FAULT
 constexpr uint32_t kErrorHandleEof = 38;     // ERROR_HANDLE_EOF
+constexpr uint32_t kErrorNotSupported = 50;  // ERROR_NOT_SUPPORTED
 constexpr uint32_t kErrorFileExists = 80;    // ERROR_FILE_EXISTS
 constexpr uint32_t kErrorDirNotEmpty = 145;  // ERROR_DIR_NOT_EMPTY
 

@@ -1,0 +1,204 @@
+#include "formats/FileDataWriter.h"
+
+#include <cstring>
+#include <random>
+
+#include "base/Exception.h"
+#include "base/Md5.h"
+#include "base/StrFormat.h"
+#include "formats/PasswordHash.h"
+#include "formats/SliceNames.h"
+
+namespace orvo {
+namespace {
+
+constexpr uint32_t kPieceSize = 65536;
+constexpr uint64_t kMaxSliceSize = 0xFFFFFFFFu;  // the header's 32-bit size
+
+void SystemRandomBytes(uint8_t* bytes, size_t count) {
+  std::random_device rd;
+  for (size_t i = 0; i < count; ++i) bytes[i] = uint8_t(rd());
+}
+
+void PutLe32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+TFileDataWriter::TFileDataWriter(TFileDataWriterOptions options, TSliceSink& sink, std::string baseName)
+    : options_(std::move(options)), sliceMode_(true), sink_(&sink), baseName_(std::move(baseName)),
+      buffer_(kPieceSize) {
+  if (options_.SliceCountPerDisk < 1) throw Exception("SliceCountPerDisk must be at least 1");
+  // A slice must hold its header and a whole chunk header (signature and salt) with room to spare.
+  if (options_.SliceSize != 0 && options_.SliceSize < kSliceHeaderSize + 4 + kChunkSaltSize + 1)
+    throw Exception(Format("Slice size %u is too small", unsigned(options_.SliceSize)));
+}
+
+TFileDataWriter::TFileDataWriter(TFileDataWriterOptions options, TByteStream& out)
+    : options_(std::move(options)), sliceMode_(false), out_(&out), outStart_(out.Position()),
+      buffer_(kPieceSize) {}
+
+TFileDataWriter::~TFileDataWriter() = default;
+
+uint64_t TFileDataWriter::SliceSpaceLeft() const {
+  uint64_t limit = options_.SliceSize ? options_.SliceSize : kMaxSliceSize;
+  return sliceUsed_ < limit ? limit - sliceUsed_ : 0;
+}
+
+void TFileDataWriter::OpenNextSlice() {
+  CloseSlice();
+  ++sliceIndex_;
+  slice_ = sink_->CreateSlice(SliceFileName(baseName_, sliceIndex_, options_.SliceCountPerDisk));
+  uint8_t header[kSliceHeaderSize];
+  std::memcpy(header, kSliceSignature, 8);
+  PutLe32(header + 8, 0);  // the real size is written when the slice is closed
+  slice_->Write(header, sizeof header);
+  sliceUsed_ = sizeof header;
+  bytesWritten_ += sizeof header;
+}
+
+void TFileDataWriter::CloseSlice() {
+  if (!slice_) return;
+  uint8_t size[4];
+  PutLe32(size, uint32_t(sliceUsed_));
+  slice_->Seek(8);
+  slice_->Write(size, 4);
+  slice_.reset();
+}
+
+void TFileDataWriter::WriteOut(const void* data, uint32_t count) {
+  if (sliceMode_) {
+    slice_->Write(data, count);
+    sliceUsed_ += count;
+  } else {
+    out_->Write(data, count);
+  }
+  bytesWritten_ += count;
+}
+
+// The chunk's stream: encrypted as a whole, and continued in the next slice
+// right after its header when a slice is full.
+void TFileDataWriter::WriteChunkStream(const void* data, uint32_t count) {
+  auto p = static_cast<const uint8_t*>(data);
+  while (count) {
+    uint32_t n = count < kPieceSize ? count : kPieceSize;
+    if (sliceMode_) {
+      uint64_t space = SliceSpaceLeft();
+      if (space == 0) {
+        if (options_.SliceSize == 0) throw Exception("The file data does not fit in one slice; set a slice size");
+        OpenNextSlice();
+        continue;
+      }
+      if (space < n) n = uint32_t(space);
+    }
+    const uint8_t* out = p;
+    if (chunkEncrypted_) {
+      ArcFourFunctions().Crypt(&cipher_, p, buffer_.data(), n);
+      out = buffer_.data();
+    }
+    WriteOut(out, n);
+    chunkStreamSize_ += n;
+    p += n;
+    count -= n;
+  }
+}
+
+void TFileDataWriter::BeginChunk(bool compressed, bool encrypted) {
+  uint32_t headerSize = 4 + (encrypted ? kChunkSaltSize : 0);
+  if (sliceMode_) {
+    // The signature and salt are read straight from the slice: they never span slices.
+    if (!slice_ || SliceSpaceLeft() < headerSize) {
+      if (slice_ && options_.SliceSize == 0)
+        throw Exception("The file data does not fit in one slice; set a slice size");
+      OpenNextSlice();
+    }
+    chunkFirstSlice_ = sliceIndex_;
+    chunkStart_ = int32_t(sliceUsed_);
+  } else {
+    uint64_t at = out_->Position() - outStart_;
+    if (at > 0x7FFFFFFFu) throw Exception("The file data is too large for one setup file; use slices");
+    chunkFirstSlice_ = 0;
+    chunkStart_ = int32_t(at);
+  }
+  WriteOut(kChunkSignature, 4);
+  chunkCompressed_ = compressed;
+  chunkEncrypted_ = encrypted;
+  if (encrypted) {
+    uint8_t salt[kChunkSaltSize];
+    if (options_.RandomBytes) options_.RandomBytes(salt, sizeof salt);
+    else SystemRandomBytes(salt, sizeof salt);
+    WriteOut(salt, sizeof salt);
+    InitChunkCipher(&cipher_, salt, options_.Password);
+  }
+  chunkProduced_ = 0;
+  chunkStreamSize_ = 0;
+  chunkFirstFile_ = locations_.size();
+  auto write = [this](const void* data, uint32_t count) { WriteChunkStream(data, count); };
+  compressor_ = options_.Compressors(compressed ? options_.CompressionMethod : 0, write);
+  inChunk_ = true;
+}
+
+void TFileDataWriter::EndChunk() {
+  if (!inChunk_) return;
+  compressor_->Finish();
+  compressor_.reset();
+  inChunk_ = false;
+  for (size_t i = chunkFirstFile_; i < locations_.size(); ++i) {
+    locations_[i].ChunkCompressedSize = chunkStreamSize_;
+    locations_[i].LastSliceIndex = sliceMode_ ? sliceIndex_ : 0;
+  }
+}
+
+size_t TFileDataWriter::AddFile(TByteStream& data, const TFileDataOptions& options) {
+  if (finished_) throw Exception("TFileDataWriter: AddFile after Finish");
+  bool compressed = options.Compress && options_.CompressionMethod != 0;
+  bool encrypted = options.Encrypt && !options_.Password.empty();
+  if (!inChunk_ || !options_.SolidCompression || compressed != chunkCompressed_ || encrypted != chunkEncrypted_) {
+    EndChunk();
+    BeginChunk(compressed, encrypted);
+  }
+  // PENDING: the call transform's encoder joins here once it is in the library.
+  if (options.CallOptimize) throw Exception("Call-optimized files are not supported yet");
+
+  TFileDataLocation loc;
+  loc.FirstSliceIndex = chunkFirstSlice_;
+  loc.LastSliceIndex = chunkFirstSlice_;
+  loc.ChunkStart = chunkStart_;
+  loc.OffsetInChunk = chunkProduced_;
+  loc.SourceTimeStamp = options.SourceTimeStamp;
+  loc.FileVersionMS = options.FileVersionMS;
+  loc.FileVersionLS = options.FileVersionLS;
+  loc.LocationFlags = uint8_t((options.VersionInfoValid ? TFileDataLocation::kVersionInfoValid : 0) |
+                              (options.TimeStampInUTC ? TFileDataLocation::kTimeStampInUTC : 0) |
+                              (compressed ? TFileDataLocation::kChunkCompressed : 0) |
+                              (encrypted ? TFileDataLocation::kChunkEncrypted : 0));
+
+  // Reads into a buffer of its own: the chunk stream encrypts through buffer_.
+  std::vector<uint8_t> piece(kPieceSize);
+  TMD5Context md5;
+  int64_t size = 0;
+  for (;;) {
+    uint32_t n = data.Read(piece.data(), kPieceSize);
+    if (n == 0) break;
+    md5.Update(piece.data(), n);
+    compressor_->Compress(piece.data(), n);
+    size += n;
+    if (options_.Progress) options_.Progress(n);
+  }
+  loc.DataSize = size;
+  loc.MD5Digest = md5.Final();
+  chunkProduced_ += size;
+  locations_.push_back(loc);
+  if (!options_.SolidCompression) EndChunk();
+  return locations_.size() - 1;
+}
+
+void TFileDataWriter::Finish() {
+  if (finished_) return;
+  EndChunk();
+  CloseSlice();
+  finished_ = true;
+}
+
+}  // namespace orvo

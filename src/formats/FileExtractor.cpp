@@ -1,0 +1,203 @@
+#include "formats/FileExtractor.h"
+
+#include <cstring>
+
+#include "base/Exception.h"
+#include "base/Md5.h"
+#include "base/StrFormat.h"
+#include "formats/PasswordHash.h"
+#include "formats/SliceNames.h"
+
+namespace orvo {
+namespace {
+
+constexpr uint32_t kPieceSize = 65536;
+
+std::string AddBackslash(const std::string& folder) {
+  if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder;
+  return folder + '\\';
+}
+
+bool IsAbsolutePath(const std::string& path) {
+  return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
+}
+
+}  // namespace
+
+TFileExtractor::TFileExtractor(TFileExtractorSettings settings, TFileExtractorHost& host,
+                               const TChunkDecompressorFactory& factory)
+    : settings_(std::move(settings)), host_(host), buffer_(kPieceSize) {
+  auto read = [this](void* buffer, uint32_t count) { return ReadChunkData(buffer, count); };
+  decompressors_[0] = factory(0, read);
+  decompressors_[1] = factory(settings_.CompressionMethod, read);
+}
+
+TFileExtractor::~TFileExtractor() = default;
+
+void TFileExtractor::SourceIsCorrupted() { throw Exception(host_.SourceIsCorruptedText()); }
+
+void TFileExtractor::InternalError(const std::string& detail) { throw Exception(host_.InternalErrorText(detail)); }
+
+// Tries the last disk folder and the setup folder, each as it is and with the
+// disk's "..\DISKn\" folder, then asks the user.
+std::string TFileExtractor::FindSliceFile(int32_t sliceIndex) {
+  int32_t disk = SliceDiskNumber(sliceIndex, settings_.SliceCountPerDisk);
+  std::string name = SliceFileName(SliceBaseName(settings_.SetupFilename), sliceIndex, settings_.SliceCountPerDisk);
+  std::string diskFolder = DiskFolderName(disk);
+  std::vector<std::string> candidates;
+  if (!lastDiskFolder_.empty()) candidates.push_back(AddBackslash(lastDiskFolder_) + name);
+  candidates.push_back(AddBackslash(settings_.SourceDir) + name);
+  if (!lastDiskFolder_.empty())
+    candidates.push_back(host_.ExpandFileName(AddBackslash(lastDiskFolder_) + diskFolder + name));
+  candidates.push_back(host_.ExpandFileName(AddBackslash(settings_.SourceDir) + diskFolder + name));
+  for (const auto& path : candidates)
+    if (host_.FileExists(path)) return path;
+
+  host_.Log(Format("Asking user for new disk containing \"%s\".", name.c_str()));
+  std::string folder = settings_.SourceDir;
+  if (!host_.AskForDisk(disk, name, folder)) throw EAbort();
+  lastDiskFolder_ = folder;
+  return AddBackslash(folder) + name;
+}
+
+void TFileExtractor::OpenSlice(int32_t sliceIndex) {
+  if (openSlice_ == sliceIndex && source_) return;
+  openSlice_ = -1;
+  source_.reset();
+  bool inSetupFile = settings_.FileDataOffset != 0;
+  std::string path;
+  if (inSetupFile)
+    path = settings_.SetupFilename;
+  else if (!settings_.ExternalDataFile.empty())
+    // The header names the data file itself; it is a slice like any other.
+    path = IsAbsolutePath(settings_.ExternalDataFile) ? settings_.ExternalDataFile
+                                                      : AddBackslash(settings_.SourceDir) + settings_.ExternalDataFile;
+  else
+    path = FindSliceFile(sliceIndex);
+  source_ = host_.OpenSourceFile(path);
+  if (!inSetupFile) {
+    uint8_t header[kSliceHeaderSize];
+    uint32_t got = 0;
+    while (got < sizeof header) {
+      uint32_t n = source_->Read(header + got, sizeof header - got);
+      if (n == 0) break;
+      got += n;
+    }
+    if (got != sizeof header || std::memcmp(header, kSliceSignature, 8) != 0) SourceIsCorrupted();
+    uint32_t total = uint32_t(header[8]) | uint32_t(header[9]) << 8 | uint32_t(header[10]) << 16 |
+                     uint32_t(header[11]) << 24;
+    if (total != uint32_t(source_->Size())) SourceIsCorrupted();
+  }
+  openSlice_ = sliceIndex;
+}
+
+uint32_t TFileExtractor::ReadChunkData(void* buffer, uint32_t count) {
+  if (chunk_.CompressedLeft < int64_t(count)) count = uint32_t(chunk_.CompressedLeft);
+  auto p = static_cast<uint8_t*>(buffer);
+  uint32_t done = 0;
+  for (;;) {
+    uint32_t n = source_->Read(p + done, count - done);
+    chunk_.CompressedLeft -= n;
+    if (chunk_.Encrypted && n) ArcFourFunctions().Crypt(&cipher_, p + done, p + done, n);
+    done += n;
+    if (done == count) break;
+    // The stream goes on in the next slice, right after its header; inside the
+    // setup file there is no next slice.
+    if (openSlice_ >= chunk_.LastSlice || settings_.FileDataOffset != 0) SourceIsCorrupted();
+    OpenSlice(openSlice_ + 1);
+  }
+  return count;
+}
+
+void TFileExtractor::DecompressBytes(void* buffer, uint32_t count) {
+  try {
+    ChunkDecompressor(chunk_.Compressed).DecompressTo(buffer, count);
+  } catch (...) {
+    needReset_ = true;
+    throw;
+  }
+  chunk_.Produced += count;
+}
+
+void TFileExtractor::SeekToFile(const TFileDataLocation& location, const TExtractorProgress& progress) {
+  if (location.Encrypted() && password_.empty())
+    InternalError("Cannot read an encrypted file before the key has been set");
+  // Values no writer produces: refuse them before they are used as offsets or sizes.
+  if (location.FirstSliceIndex < 0 || location.LastSliceIndex < location.FirstSliceIndex ||
+      location.ChunkStart < 0 || location.OffsetInChunk < 0 || location.DataSize < 0 ||
+      location.ChunkCompressedSize < 0 || settings_.SliceCountPerDisk < 1)
+    SourceIsCorrupted();
+
+  if (chunk_.FirstSlice != location.FirstSliceIndex || chunk_.Start != location.ChunkStart ||
+      location.OffsetInChunk < chunk_.Produced || needReset_) {
+    chunk_.FirstSlice = -1;
+    ChunkDecompressor(location.Compressed()).ResetStream();
+    needReset_ = false;
+    OpenSlice(location.FirstSliceIndex);
+    source_->Seek(uint64_t(settings_.FileDataOffset) + uint64_t(location.ChunkStart));
+    char signature[4];
+    if (source_->Read(signature, 4) != 4 || std::memcmp(signature, kChunkSignature, 4) != 0) SourceIsCorrupted();
+    if (location.Encrypted()) {
+      uint8_t salt[kChunkSaltSize];
+      uint32_t got = 0;
+      while (got < sizeof salt) {
+        uint32_t n = source_->Read(salt + got, sizeof salt - got);
+        if (n == 0) SourceIsCorrupted();
+        got += n;
+      }
+      InitChunkCipher(&cipher_, salt, password_);
+    }
+    ++chunkStarts_;
+    chunk_.FirstSlice = location.FirstSliceIndex;
+    chunk_.LastSlice = location.LastSliceIndex;
+    chunk_.Start = location.ChunkStart;
+    chunk_.CompressedLeft = location.ChunkCompressedSize;
+    chunk_.Produced = 0;
+    chunk_.Compressed = location.Compressed();
+    chunk_.Encrypted = location.Encrypted();
+  }
+
+  while (chunk_.Produced < location.OffsetInChunk) {
+    int64_t left = location.OffsetInChunk - chunk_.Produced;
+    uint32_t n = left < int64_t(kPieceSize) ? uint32_t(left) : kPieceSize;
+    try {
+      DecompressBytes(buffer_.data(), n);
+    } catch (const ECompressDataError&) {
+      SourceIsCorrupted();
+    }
+    if (progress) progress(0);
+  }
+}
+
+void TFileExtractor::ExtractFileData(const TFileDataLocation& location, TByteStream& dest,
+                                     const TExtractorProgress& progress, bool verify) {
+  // Anything else would write another file's bytes.
+  if (chunk_.FirstSlice == -1 || chunk_.FirstSlice != location.FirstSliceIndex ||
+      chunk_.Start != location.ChunkStart || chunk_.Produced != location.OffsetInChunk || needReset_)
+    InternalError("ExtractFileData called without SeekToFile");
+
+  // Size the destination first, so that a full disk fails before any data is written.
+  dest.Seek(uint64_t(location.DataSize));
+  dest.Truncate();
+  dest.Seek(0);
+
+  TMD5Context md5;
+  // PENDING: the call transform's decoder joins here once it is in the library.
+  if (location.CallOptimized()) InternalError("Call-optimized files are not supported yet");
+  int64_t remaining = location.DataSize;
+  try {
+    while (remaining > 0) {
+      uint32_t n = remaining < int64_t(kPieceSize) ? uint32_t(remaining) : kPieceSize;
+      DecompressBytes(buffer_.data(), n);
+      remaining -= n;
+      md5.Update(buffer_.data(), n);
+      dest.Write(buffer_.data(), n);
+      if (progress) progress(n);
+    }
+  } catch (const ECompressDataError&) {
+    SourceIsCorrupted();
+  }
+  if (verify && !(md5.Final() == location.MD5Digest)) SourceIsCorrupted();
+}
+
+}  // namespace orvo

@@ -1,0 +1,51 @@
+#include "win/FileFunc.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "base/PathFunc.h"
+
+namespace orvo {
+namespace {
+
+// INVALID_FILE_ATTRIBUTES when the path cannot be read.
+DWORD Attributes(const std::string& name) {
+  return ::GetFileAttributesA(RemoveBackslashUnlessRoot(name).c_str());
+}
+
+}  // namespace
+
+bool FileOrDirExists(const std::string& name) { return Attributes(name) != INVALID_FILE_ATTRIBUTES; }
+
+bool FileExists(const std::string& name) {
+  DWORD a = Attributes(name);
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirExists(const std::string& name) {
+  DWORD a = Attributes(name);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirExistsAndIsNotReparsePoint(const std::string& name) {
+  DWORD a = Attributes(name);
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) && !(a & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::string PathExpand(const std::string& name) {
+  std::vector<char> buf(4096);
+  char* filePart = nullptr;
+  DWORD n = ::GetFullPathNameA(name.c_str(), static_cast<DWORD>(buf.size()), buf.data(), &filePart);
+  if (n == 0 || n >= buf.size()) return name;
+  return std::string(buf.data(), n);
+}
+
+std::string GetShortName(const std::string& name) {
+  char buf[MAX_PATH];
+  DWORD n = ::GetShortPathNameA(name.c_str(), buf, sizeof buf);
+  if (n == 0 || n >= sizeof buf) return name;
+  return std::string(buf, n);
+}
+
+}  // namespace orvo

@@ -1,0 +1,116 @@
+#include "win/Syscall.h"
+
+namespace orvo::sys {
+namespace {
+
+struct FaultState {
+  std::string name;
+  int countdown = 0;  // 0: not armed
+  DWORD error = 0;
+  bool persistent = false;
+  bool fired = false;
+  int calls = 0;
+};
+FaultState g_fault;
+
+// True when this call is to fail; counts the calls that match the armed name.
+bool Fails(const char* api) {
+  FaultState& f = g_fault;
+  if (f.countdown == 0 && !(f.fired && f.persistent)) return false;
+  if (!f.name.empty() && f.name != api) return false;
+  ++f.calls;
+  if (f.fired) return f.persistent;
+  if (--f.countdown > 0) return false;
+  f.fired = true;
+  return true;
+}
+
+}  // namespace
+
+void TSyscallFault::Arm(const std::string& name, int nth, DWORD error, bool persistent) {
+  g_fault = FaultState{name, nth > 0 ? nth : 1, error, persistent, false, 0};
+}
+void TSyscallFault::Disarm() { g_fault = FaultState{}; }
+int TSyscallFault::Calls() { return g_fault.calls; }
+bool TSyscallFault::Fired() { return g_fault.fired; }
+
+// File calls report failure through the last error.
+#define ORVO_FAIL_LASTERROR(api, failValue) \
+  if (Fails(api)) {                          \
+    ::SetLastError(g_fault.error);           \
+    return failValue;                        \
+  }
+// Registry calls return the error code.
+#define ORVO_FAIL_RESULT(api) \
+  if (Fails(api)) return static_cast<LONG>(g_fault.error);
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
+                   DWORD flags, HANDLE templ) {
+  ORVO_FAIL_LASTERROR("CreateFileA", INVALID_HANDLE_VALUE)
+  return ::CreateFileA(name, access, share, sa, disposition, flags, templ);
+}
+BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED ov) {
+  ORVO_FAIL_LASTERROR("ReadFile", FALSE)
+  return ::ReadFile(h, buffer, count, read, ov);
+}
+BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED ov) {
+  ORVO_FAIL_LASTERROR("WriteFile", FALSE)
+  return ::WriteFile(h, buffer, count, written, ov);
+}
+BOOL SetFilePointerEx(HANDLE h, LARGE_INTEGER distance, PLARGE_INTEGER newPos, DWORD method) {
+  ORVO_FAIL_LASTERROR("SetFilePointerEx", FALSE)
+  return ::SetFilePointerEx(h, distance, newPos, method);
+}
+BOOL GetFileSizeEx(HANDLE h, PLARGE_INTEGER size) {
+  ORVO_FAIL_LASTERROR("GetFileSizeEx", FALSE)
+  return ::GetFileSizeEx(h, size);
+}
+BOOL SetEndOfFile(HANDLE h) {
+  ORVO_FAIL_LASTERROR("SetEndOfFile", FALSE)
+  return ::SetEndOfFile(h);
+}
+
+LONG RegOpenKeyExA(HKEY root, LPCSTR subkey, DWORD options, REGSAM sam, PHKEY result) {
+  ORVO_FAIL_RESULT("RegOpenKeyExA")
+  return ::RegOpenKeyExA(root, subkey, options, sam, result);
+}
+LONG RegCreateKeyExA(HKEY root, LPCSTR subkey, DWORD reserved, LPSTR cls, DWORD options, REGSAM sam,
+                     LPSECURITY_ATTRIBUTES sa, PHKEY result, LPDWORD disposition) {
+  ORVO_FAIL_RESULT("RegCreateKeyExA")
+  return ::RegCreateKeyExA(root, subkey, reserved, cls, options, sam, sa, result, disposition);
+}
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size) {
+  ORVO_FAIL_RESULT("RegQueryValueExA")
+  return ::RegQueryValueExA(key, name, reserved, type, data, size);
+}
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size) {
+  ORVO_FAIL_RESULT("RegSetValueExA")
+  return ::RegSetValueExA(key, name, reserved, type, data, size);
+}
+LONG RegDeleteValueA(HKEY key, LPCSTR name) {
+  ORVO_FAIL_RESULT("RegDeleteValueA")
+  return ::RegDeleteValueA(key, name);
+}
+LONG RegDeleteKeyA(HKEY root, LPCSTR subkey) {
+  ORVO_FAIL_RESULT("RegDeleteKeyA")
+  return ::RegDeleteKeyA(root, subkey);
+}
+LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLen, LPDWORD reserved, LPSTR cls,
+                   LPDWORD clsLen, PFILETIME lastWrite) {
+  ORVO_FAIL_RESULT("RegEnumKeyExA")
+  return ::RegEnumKeyExA(key, index, name, nameLen, reserved, cls, clsLen, lastWrite);
+}
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLen, LPDWORD reserved, LPDWORD type,
+                   LPBYTE data, LPDWORD dataLen) {
+  ORVO_FAIL_RESULT("RegEnumValueA")
+  return ::RegEnumValueA(key, index, name, nameLen, reserved, type, data, dataLen);
+}
+LONG RegQueryInfoKeyA(HKEY key, LPSTR cls, LPDWORD clsLen, LPDWORD reserved, LPDWORD subkeys,
+                      LPDWORD maxSubkeyLen, LPDWORD maxClassLen, LPDWORD values, LPDWORD maxValueNameLen,
+                      LPDWORD maxValueLen, LPDWORD securityLen, PFILETIME lastWrite) {
+  ORVO_FAIL_RESULT("RegQueryInfoKeyA")
+  return ::RegQueryInfoKeyA(key, cls, clsLen, reserved, subkeys, maxSubkeyLen, maxClassLen, values,
+                            maxValueNameLen, maxValueLen, securityLen, lastWrite);
+}
+
+}  // namespace orvo::sys

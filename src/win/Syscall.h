@@ -1,0 +1,50 @@
+// The Win32 calls whose failures the engine handles go through here, so that a
+// test can make the Nth such call fail with an error code of its choice and
+// watch the caller's error path (rollback, retry, the message shown). Each
+// wrapper has the API's own name and signature; outside a fault it calls the
+// system straight through.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace orvo::sys {
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES sa, DWORD disposition,
+                   DWORD flags, HANDLE templ);
+BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED ov);
+BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED ov);
+BOOL SetFilePointerEx(HANDLE h, LARGE_INTEGER distance, PLARGE_INTEGER newPos, DWORD method);
+BOOL GetFileSizeEx(HANDLE h, PLARGE_INTEGER size);
+BOOL SetEndOfFile(HANDLE h);
+
+LONG RegOpenKeyExA(HKEY root, LPCSTR subkey, DWORD options, REGSAM sam, PHKEY result);
+LONG RegCreateKeyExA(HKEY root, LPCSTR subkey, DWORD reserved, LPSTR cls, DWORD options, REGSAM sam,
+                     LPSECURITY_ATTRIBUTES sa, PHKEY result, LPDWORD disposition);
+LONG RegQueryValueExA(HKEY key, LPCSTR name, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+LONG RegSetValueExA(HKEY key, LPCSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
+LONG RegDeleteValueA(HKEY key, LPCSTR name);
+LONG RegDeleteKeyA(HKEY root, LPCSTR subkey);
+LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLen, LPDWORD reserved, LPSTR cls,
+                   LPDWORD clsLen, PFILETIME lastWrite);
+LONG RegEnumValueA(HKEY key, DWORD index, LPSTR name, LPDWORD nameLen, LPDWORD reserved, LPDWORD type,
+                   LPBYTE data, LPDWORD dataLen);
+LONG RegQueryInfoKeyA(HKEY key, LPSTR cls, LPDWORD clsLen, LPDWORD reserved, LPDWORD subkeys,
+                      LPDWORD maxSubkeyLen, LPDWORD maxClassLen, LPDWORD values, LPDWORD maxValueNameLen,
+                      LPDWORD maxValueLen, LPDWORD securityLen, PFILETIME lastWrite);
+
+// Test hook. After Arm(name, n, error), the nth following call whose API name
+// equals `name` (any wrapped call when `name` is empty) fails with `error`
+// instead of reaching the system; with `persistent` every later matching call
+// fails too. A failing call sets the last error (or returns the code, for the
+// registry calls) and leaves its outputs untouched.
+struct TSyscallFault {
+  static void Arm(const std::string& name, int nth, DWORD error, bool persistent = false);
+  static void Disarm();
+  // Matching calls seen since the last Arm (failed or not): lets a fault loop
+  // run until the operation no longer reaches the armed call.
+  static int Calls();
+  static bool Fired();
+};
+
+}  // namespace orvo::sys

@@ -1,0 +1,185 @@
+// The writer reproduces the hand-built layouts, and everything it writes comes
+// back through the extractor: solid and per-file chunks, encryption, chunks
+// spanning slices, both slice namings, data appended to a setup file.
+#include "formats/FileDataWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Fixtures.h"
+#include "formats/FileExtractor.h"
+#include "formats/SliceNames.h"
+
+namespace orvo::test {
+namespace {
+
+void FixedSalt(uint8_t* b, size_t n) {
+  for (size_t i = 0; i < n; ++i) b[i] = uint8_t(i + 1);
+}
+
+size_t AddBytes(TFileDataWriter& w, const Bytes& data, TFileDataOptions o = {}) {
+  TMemoryStream s(data);
+  return w.AddFile(s, o);
+}
+
+TEST(FileDataWriter, ReproducesTheHandBuiltSliceAndEncryptedChunk) {
+  Bytes data = ToBytes("hello, slices");
+  {
+    TMemoryFiles fs;
+    TFileDataWriter w({}, fs, "setup");
+    AddBytes(w, data);
+    w.Finish();
+    EXPECT_EQ(fs.Files.size(), 1u);
+    EXPECT_EQ(fs.Files["C:\\pkg\\setup-1.bin"], HandSlice(HandChunk(data)));
+    const auto& l = w.Locations().at(0);
+    EXPECT_EQ(l.ChunkStart, 12);
+    EXPECT_EQ(l.ChunkCompressedSize, int64_t(data.size()));
+    EXPECT_EQ(l.DataSize, int64_t(data.size()));
+    EXPECT_EQ(l.LocationFlags, 0);
+    EXPECT_EQ(l.MD5Digest, MD5Buf(data.data(), data.size()));
+  }
+  TMemoryFiles fs;
+  TFileDataWriterOptions o;
+  o.Password = "pw";
+  o.RandomBytes = FixedSalt;
+  TFileDataWriter w(o, fs, "setup");
+  AddBytes(w, data);
+  w.Finish();
+  const uint8_t salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  EXPECT_EQ(fs.Files["C:\\pkg\\setup-1.bin"], HandSlice(HandEncryptedChunk(data, salt, "pw")));
+  EXPECT_EQ(w.Locations().at(0).LocationFlags, TFileDataLocation::kChunkEncrypted);
+}
+
+struct TRoundTrip {
+  const char* name;
+  bool solid;
+  std::string password;
+  uint32_t sliceSize;
+  int32_t perDisk;
+};
+
+TEST(FileDataWriter, RoundTripsThroughTheExtractor) {
+  std::vector<Bytes> files = {Pattern(1000, 1), {}, Pattern(200000, 2), ToBytes("small"), Pattern(65536, 3)};
+  TRoundTrip cases[] = {
+      {"one chunk per file", false, "", 0, 1},
+      {"solid", true, "", 0, 1},
+      {"solid encrypted", true, "secret", 0, 1},
+      {"per file, encrypted, small slices", false, "secret", 30000, 1},
+      {"solid in slices of 3 per disk", true, "", 50000, 3},
+  };
+  for (const auto& c : cases) {
+    TMemoryFiles fs;
+    TFileDataWriterOptions o;
+    o.SolidCompression = c.solid;
+    o.Password = c.password;
+    o.SliceSize = c.sliceSize;
+    o.SliceCountPerDisk = c.perDisk;
+    TFileDataWriter w(o, fs, "setup");
+    for (const auto& f : files) AddBytes(w, f);
+    w.Finish();
+    EXPECT_EQ(int(fs.Files.size()), w.SliceCount()) << c.name;
+    for (const auto& [path, bytes] : fs.Files) {
+      if (c.sliceSize) EXPECT_LE(bytes.size(), c.sliceSize) << c.name << " " << path;
+      uint32_t header = uint32_t(bytes[8]) | uint32_t(bytes[9]) << 8 | uint32_t(bytes[10]) << 16 | uint32_t(bytes[11]) << 24;
+      EXPECT_EQ(header, bytes.size()) << c.name << " " << path;
+    }
+    TFileExtractor x(SliceSettings(c.perDisk), fs);
+    x.SetPassword(c.password);
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Extract(x, w.Locations()[i]), files[i]) << c.name << " " << i;
+    // Backwards as well: every file restarts its chunk.
+    for (size_t i = files.size(); i-- > 0;) EXPECT_EQ(Extract(x, w.Locations()[i]), files[i]) << c.name << " " << i;
+    if (c.solid && c.sliceSize == 0) {
+      EXPECT_TRUE(std::all_of(w.Locations().begin(), w.Locations().end(),
+                              [&](const TFileDataLocation& l) { return l.ChunkStart == w.Locations()[0].ChunkStart; }));
+    }
+  }
+}
+
+TEST(FileDataWriter, SpansAChunkOverSlicesAndNamesThemPerDisk) {
+  TMemoryFiles fs;
+  TFileDataWriterOptions o;
+  o.SliceSize = 4096;
+  o.SliceCountPerDisk = 3;
+  TFileDataWriter w(o, fs, "setup");
+  Bytes big = Pattern(20000, 5);
+  AddBytes(w, big);
+  w.Finish();
+  std::vector<std::string> names;
+  for (const auto& [path, bytes] : fs.Files) names.push_back(path);
+  EXPECT_EQ(names, (std::vector<std::string>{"C:\\pkg\\setup-1a.bin", "C:\\pkg\\setup-1b.bin", "C:\\pkg\\setup-1c.bin",
+                                             "C:\\pkg\\setup-2a.bin", "C:\\pkg\\setup-2b.bin"}));
+  const auto& l = w.Locations()[0];
+  EXPECT_EQ(l.FirstSliceIndex, 0);
+  EXPECT_EQ(l.LastSliceIndex, 4);
+  // Full slices: header + 4084 bytes of stream each, the chunk header in the first.
+  EXPECT_EQ(fs.Files["C:\\pkg\\setup-1b.bin"].size(), 4096u);
+  EXPECT_EQ(Bytes(fs.Files["C:\\pkg\\setup-1b.bin"].begin() + 12, fs.Files["C:\\pkg\\setup-1b.bin"].begin() + 20),
+            Bytes(big.begin() + 4080, big.begin() + 4088));
+  // Disks on separate folders: disk 2's slices in ..\DISK2 are found there.
+  for (const char* n : {"setup-2a.bin", "setup-2b.bin"}) {
+    fs.Files[std::string("C:\\DISK2\\") + n] = fs.Files[std::string("C:\\pkg\\") + n];
+    fs.Files.erase(std::string("C:\\pkg\\") + n);
+  }
+  TFileExtractor x(SliceSettings(3), fs);
+  EXPECT_EQ(Extract(x, l), big);
+  EXPECT_EQ(fs.Opened.back(), "C:\\DISK2\\setup-2b.bin");
+}
+
+TEST(FileDataWriter, MovesAChunkHeaderThatWouldNotFitToTheNextSlice) {
+  TMemoryFiles fs;
+  TFileDataWriterOptions o;
+  o.SliceSize = 12 + 4 + 10 + 6;  // room for the first chunk and 6 more bytes
+  o.Password = "x";
+  o.RandomBytes = FixedSalt;
+  TFileDataWriter w(o, fs, "setup");
+  Bytes a = Pattern(8, 1);
+  TFileDataOptions plain;
+  plain.Encrypt = false;
+  AddBytes(w, Pattern(10, 9), plain);  // 4 + 10 bytes
+  AddBytes(w, a);                      // needs 12 header bytes contiguous: slice 1
+  w.Finish();
+  EXPECT_EQ(fs.Files["C:\\pkg\\setup-1.bin"].size(), 26u);
+  EXPECT_EQ(w.Locations()[1].FirstSliceIndex, 1);
+  EXPECT_EQ(w.Locations()[1].ChunkStart, 12);
+  TFileExtractor x(SliceSettings(), fs);
+  x.SetPassword("x");
+  EXPECT_EQ(Extract(x, w.Locations()[1]), a);
+  EXPECT_EQ(Extract(x, w.Locations()[0]), Pattern(10, 9));
+}
+
+TEST(FileDataWriter, AppendsToASetupFileAtItsOffset) {
+  Bytes exe(3000, 'M');
+  TMemoryStream out(exe);
+  out.Seek(exe.size());
+  TFileDataWriterOptions o;
+  o.SolidCompression = true;
+  TFileDataWriter w(o, out);
+  Bytes a = Pattern(70000, 1), b = ToBytes("b");
+  AddBytes(w, a);
+  AddBytes(w, b);
+  w.Finish();
+  EXPECT_EQ(w.SliceCount(), 0);
+  EXPECT_EQ(w.Locations()[0].ChunkStart, 0);
+  EXPECT_EQ(out.Size(), 3000u + 4 + a.size() + b.size());
+  TMemoryFiles fs;
+  fs.Files["C:\\pkg\\setup.exe"] = out.Data();
+  TFileExtractorSettings s = SliceSettings();
+  s.FileDataOffset = 3000;
+  TFileExtractor x(s, fs);
+  EXPECT_EQ(Extract(x, w.Locations()[1]), b);
+  EXPECT_EQ(Extract(x, w.Locations()[0]), a);
+}
+
+TEST(FileDataWriter, RefusesSettingsItCannotHonour) {
+  TMemoryFiles fs;
+  TFileDataWriterOptions o;
+  o.SliceSize = 20;
+  EXPECT_THROW(TFileDataWriter(o, fs, "setup"), Exception);
+  o.SliceSize = 0;
+  o.SliceCountPerDisk = 0;
+  EXPECT_THROW(TFileDataWriter(o, fs, "setup"), Exception);
+}
+
+}  // namespace
+}  // namespace orvo::test

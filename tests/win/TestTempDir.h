@@ -1,0 +1,43 @@
+// A fresh directory under the user's temporary directory, removed with its
+// files when the test ends.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "base/StrFormat.h"
+#include "win/SystemFunc.h"
+
+namespace orvo::test {
+
+class TTempDir {
+public:
+  TTempDir() {
+    static int serial = 0;
+    path_ = GetTempDir() + Format("orvo-test-%lu-%d", GetCurrentProcessId(), ++serial);
+    CreateDirectoryA(path_.c_str(), nullptr);
+  }
+  ~TTempDir() { RemoveTree(path_); }
+  const std::string& Path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "\\" + name; }
+
+private:
+  static void RemoveTree(const std::string& dir) {
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((dir + "\\*").c_str(), &fd);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        std::string n = fd.cFileName;
+        if (n == "." || n == "..") continue;
+        std::string p = dir + "\\" + n;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(p);
+        else DeleteFileA(p.c_str());
+      } while (FindNextFileA(h, &fd));
+      FindClose(h);
+    }
+    RemoveDirectoryA(dir.c_str());
+  }
+  std::string path_;
+};
+
+}  // namespace orvo::test
