@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "base/Exception.h"
+#include "base/StringFunc.h"
 
 namespace orvo {
 namespace {
@@ -87,14 +88,6 @@ private:
 };
 
 }  // namespace
-
-std::string AddPeriod(const std::string& text, const TLeadByteSet& lead) {
-  if (text.empty()) return text;
-  size_t last = 0;
-  for (size_t i = 0; i < text.size(); i += CharLengthAt(text, i, lead)) last = i;
-  if (static_cast<unsigned char>(text[last]) > '.') return text + ".";
-  return text;
-}
 
 std::string ExceptionText(const std::exception& e) {
   if (auto* ex = dynamic_cast<const Exception*>(&e)) return ex->Message();

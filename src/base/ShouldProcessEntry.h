@@ -43,10 +43,6 @@ struct TEntryConditions {
   std::string components, tasks, languages, check;
 };
 
-// Appends "." unless the text is empty or the first byte of its last whole
-// character is "." (0x2E) or lower.
-std::string AddPeriod(const std::string& text, const TLeadByteSet& lead);
-
 // The text an exception shows: its message, or the class name for a foreign one.
 std::string ExceptionText(const std::exception& e);
 

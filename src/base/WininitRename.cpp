@@ -2,16 +2,10 @@
 
 #include <cctype>
 
+#include "base/StringFunc.h"
+
 namespace orvo {
 namespace {
-
-// Trims bytes 0..32 at both ends, as the INI and text readers do.
-std::string TrimAscii(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-  return std::string(s.substr(b, e - b));
-}
 
 bool SameTextAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -21,9 +15,6 @@ bool SameTextAscii(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-}  // namespace orvo
-
-namespace orvo {
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
   std::vector<std::string> lines;
@@ -52,7 +43,7 @@ std::string AddWininitRename(std::string_view oldText, const std::string& dest, 
   size_t i = 0;
   bool inRename = false, sawRename = false, stoppedAtHeader = false;
   for (; i < lines.size(); ++i) {
-    std::string trimmed = TrimAscii(lines[i]);
+    std::string trimmed = Trim(lines[i]);
     if (!trimmed.empty() && trimmed[0] == '[') {
       if (inRename) {
         stoppedAtHeader = true;  // the header is written after the new line
@@ -72,7 +63,7 @@ std::string AddWininitRename(std::string_view oldText, const std::string& dest, 
 void EnumWininitRenames(std::string_view text, const std::function<void(const std::string&)>& found) {
   bool inRename = false;
   for (const std::string& raw : SplitTextLines(text)) {
-    std::string line = TrimAscii(raw);
+    std::string line = Trim(raw);
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       inRename = SameTextAscii(line, "[rename]");

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
-#include "install/InstallHandles.h"
-#include "install/Platform.h"
+#include "base/PathFunc.h"
+#include "win/FileFunc.h"
+#include "win/HandleTypes.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 
@@ -12,10 +14,10 @@ bool DelTree(const std::string& path, bool isDir, bool deleteFiles, bool deleteS
   bool result = true;
   if (deleteFiles && !(isDir && !DirExists(path))) {
     std::string pattern = isDir ? AddBackslash(path) + "*" : path;
-    std::string baseDir = isDir ? AddBackslash(path) : AddBackslash(PathExtractDir(path));
-    if (!isDir && PathExtractDir(path).empty()) baseDir.clear();
+    std::string baseDir = isDir ? AddBackslash(path) : AddBackslash(ExtractFileDir(path));
+    if (!isDir && ExtractFileDir(path).empty()) baseDir.clear();
     WIN32_FIND_DATAA fd;
-    TFindHandleOwner find(FindFirstFileA(pattern.c_str(), &fd));
+    TFindHandle find(FindFirstFileA(pattern.c_str(), &fd));
     if (find) {
       do {
         std::string name = fd.cFileName;
@@ -42,7 +44,7 @@ bool DelTree(const std::string& path, bool isDir, bool deleteFiles, bool deleteS
 
 bool DirectoryIsEmpty(const std::string& dir) {
   WIN32_FIND_DATAA fd;
-  TFindHandleOwner find(FindFirstFileA((AddBackslash(dir) + "*").c_str(), &fd));
+  TFindHandle find(FindFirstFileA((AddBackslash(dir) + "*").c_str(), &fd));
   if (!find) return false;  // not even "." : the directory is not there
   do {
     std::string name = fd.cFileName;

@@ -5,8 +5,10 @@
 #include <cctype>
 #include <vector>
 
-#include "install/InstallHandles.h"
-#include "install/Platform.h"
+#include "base/PathFunc.h"
+#include "win/FileFunc.h"
+#include "win/HandleTypes.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {
@@ -49,8 +51,8 @@ void WaitForProcessWithMessages(HANDLE process, const TProcessMessagesProc& proc
 
 bool Exec(const std::string& fileName, const std::string& params, std::string workingDir, int showCmd,
           TExecWait wait, const TProcessMessagesProc& processMessages, DWORD& resultCode) {
-  std::string cmd = ExecCommandLine(fileName, params, !IsWin9x(), GetSystemDir(), GetWinDir());
-  if (workingDir.empty()) workingDir = PathExtractDir(fileName);
+  std::string cmd = ExecCommandLine(fileName, params, !!UsingWinNT(), GetSystemDir(), GetWinDir());
+  if (workingDir.empty()) workingDir = ExtractFileDir(fileName);
   STARTUPINFOA si{};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESHOWWINDOW;
@@ -63,7 +65,7 @@ bool Exec(const std::string& fileName, const std::string& params, std::string wo
     resultCode = GetLastError();
     return false;
   }
-  THandleOwner process(pi.hProcess);
+  THandle process(pi.hProcess);
   CloseHandle(pi.hThread);
   WaitFor(process.Get(), wait, processMessages);
   DWORD code = STILL_ACTIVE;
@@ -75,7 +77,7 @@ bool Exec(const std::string& fileName, const std::string& params, std::string wo
 bool ShellExec(const std::string& verb, const std::string& fileName, const std::string& params,
                std::string workingDir, int showCmd, TExecWait wait, const TProcessMessagesProc& processMessages,
                DWORD& resultCode) {
-  if (workingDir.empty()) workingDir = PathExtractDir(fileName);
+  if (workingDir.empty()) workingDir = ExtractFileDir(fileName);
   SHELLEXECUTEINFOA info{};
   info.cbSize = sizeof info;
   info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_FLAG_DDEWAIT | SEE_MASK_NOCLOSEPROCESS;
@@ -90,7 +92,7 @@ bool ShellExec(const std::string& verb, const std::string& fileName, const std::
   }
   resultCode = STILL_ACTIVE;
   if (!info.hProcess) return true;
-  THandleOwner process(info.hProcess);
+  THandle process(info.hProcess);
   WaitFor(process.Get(), wait, processMessages);
   DWORD code = STILL_ACTIVE;
   GetExitCodeProcess(process.Get(), &code);

@@ -2,16 +2,18 @@
 
 #include <windows.h>
 
-#include "install/InstallHandles.h"
-#include "install/Platform.h"
+#include "base/PathFunc.h"
+#include "win/FileFunc.h"
+#include "win/HandleTypes.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 
 void UnregisterFont(const std::string& fontName, const std::string& fontFileName) {
-  if (!IsWin9x()) {
+  if (!!UsingWinNT()) {
     WriteProfileStringA("Fonts", fontName.c_str(), nullptr);
   } else {
-    TKeyOwner key;
+    TRegKey key;
     if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts", 0, KEY_SET_VALUE,
                       key.Put()) == ERROR_SUCCESS)
       RegDeleteValueA(key.Get(), fontName.c_str());

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "install/InstallHandles.h"
+#include "win/HandleTypes.h"
 
 namespace orvo {
 
@@ -16,7 +16,7 @@ bool CheckForMutexes(const std::string& mutexes) {
     while (e > b && static_cast<unsigned char>(mutexes[e - 1]) <= 32) --e;
     if (e > b) {
       std::string name = mutexes.substr(b, e - b);
-      THandleOwner h(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()));
+      THandle h(OpenMutexA(SYNCHRONIZE, FALSE, name.c_str()));
       if (h) return true;
     }
     pos = comma + 1;

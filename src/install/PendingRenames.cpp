@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include "base/PathFunc.h"
 #include "base/WininitRename.h"
-#include "install/InstallHandles.h"
-#include "install/Platform.h"
+#include "win/FileFunc.h"
+#include "win/HandleTypes.h"
+#include "win/Syscall.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {
@@ -14,14 +17,14 @@ const char* const kPendingValues[] = {"PendingFileRenameOperations", "PendingFil
 
 // Raw data of a value under the Session Manager key; false when it cannot be read.
 bool ReadSessionManagerValue(const char* name, std::string& data, DWORD* type = nullptr) {
-  TKeyOwner key;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS)
+  TRegKey key;
+  if (sys::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSessionManagerKey, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS)
     return false;
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD t = 0, size = 0;
-    if (RegQueryValueExA(key.Get(), name, nullptr, &t, nullptr, &size) != ERROR_SUCCESS) return false;
+    if (sys::RegQueryValueExA(key.Get(), name, nullptr, &t, nullptr, &size) != ERROR_SUCCESS) return false;
     data.assign(size, '\0');
-    LONG r = RegQueryValueExA(key.Get(), name, nullptr, &t, reinterpret_cast<BYTE*>(data.data()), &size);
+    LONG r = sys::RegQueryValueExA(key.Get(), name, nullptr, &t, reinterpret_cast<BYTE*>(data.data()), &size);
     if (r == ERROR_MORE_DATA) continue;  // grew in between
     if (r != ERROR_SUCCESS) return false;
     data.resize(size);
@@ -33,14 +36,14 @@ bool ReadSessionManagerValue(const char* name, std::string& data, DWORD* type = 
 
 // Whole file, or false when it does not exist or cannot be read.
 bool ReadFileData(const std::string& path, std::string& data) {
-  TFileHandleOwner h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  TFileHandle h(sys::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return false;
   data.clear();
   char buf[16384];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(h.Get(), buf, sizeof buf, &got, nullptr)) return !data.empty();
+    if (!sys::ReadFile(h.Get(), buf, sizeof buf, &got, nullptr)) return !data.empty();
     if (got == 0) return true;
     data.append(buf, got);
   }
@@ -74,7 +77,7 @@ void EnumPendingRenames9x(const std::string& windowsDir, const TEnumPendingRenam
 }
 
 void EnumPendingRenames(const TEnumPendingRenamesProc& proc) {
-  if (IsWin9x()) EnumPendingRenames9x(GetWinDir(), proc);
+  if (!UsingWinNT()) EnumPendingRenames9x(GetWinDir(), proc);
   else EnumPendingRenamesNT(proc);
 }
 
@@ -94,7 +97,7 @@ std::string ReadPendingRenameStore9x(const std::string& windowsDir) {
 }
 
 std::string ReadPendingRenameStore() {
-  return IsWin9x() ? ReadPendingRenameStore9x(GetWinDir()) : ReadPendingRenameStoreNT();
+  return !UsingWinNT() ? ReadPendingRenameStore9x(GetWinDir()) : ReadPendingRenameStoreNT();
 }
 
 }  // namespace orvo

@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
-#include "install/InstallHandles.h"
+#include "win/HandleTypes.h"
 
 namespace orvo {
 
 bool ModifyPifFile(const std::string& fileName, bool closeOnExit) {
-  TFileHandleOwner h(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  TFileHandle h(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return false;
   DWORD high = 0;

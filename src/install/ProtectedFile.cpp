@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
-#include "install/Platform.h"
+#include "base/PathFunc.h"
+#include "win/FileFunc.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {

@@ -4,9 +4,11 @@
 
 #include <optional>
 
-#include "install/InstallHandles.h"
-#include "install/Platform.h"
+#include "base/PathFunc.h"
 #include "install/SetupMessages.h"
+#include "win/FileFunc.h"
+#include "win/HandleTypes.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {
@@ -14,7 +16,7 @@ namespace {
 std::optional<TRebootApi> g_testApi;
 
 bool SystemEnableShutdownPrivilege() {
-  THandleOwner token;
+  THandle token;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, token.Put())) return false;
   TOKEN_PRIVILEGES tp{};
   if (!LookupPrivilegeValueA(nullptr, "SeShutdownPrivilege", &tp.Privileges[0].Luid)) return false;
@@ -34,7 +36,7 @@ void SystemShowWarning(const std::string& text, const std::string& caption) {
 
 TRebootApi SystemRebootApi() {
   TRebootApi api;
-  api.nt = !IsWin9x();
+  api.nt = !!UsingWinNT();
   api.enableShutdownPrivilege = &SystemEnableShutdownPrivilege;
   api.exitWindows = &SystemExitWindows;
   api.showWarning = &SystemShowWarning;

@@ -3,11 +3,13 @@
 #include <windows.h>
 
 #include "base/Exception.h"
+#include "base/PathFunc.h"
 #include "base/StrFormat.h"
-#include "install/InstallHandles.h"
-#include "install/Platform.h"
 #include "install/SetupMessages.h"
 #include "install/Win32Failure.h"
+#include "win/FileFunc.h"
+#include "win/HandleTypes.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {
@@ -22,7 +24,7 @@ public:
     DWORD n = GetCurrentDirectoryA(MAX_PATH, buf);
     if (n && n < MAX_PATH) oldDir_.assign(buf, n);
     oldMode_ = SetErrorMode(SEM_NOOPENFILEERRORBOX | (failCriticalErrors ? SEM_FAILCRITICALERRORS : 0));
-    std::string dir = PathExtractDir(PathExpand(fileName));
+    std::string dir = ExtractFileDir(PathExpand(fileName));
     if (!dir.empty()) SetCurrentDirectoryA(dir.c_str());
   }
   ~TServerLoadScope() {
@@ -50,7 +52,7 @@ private:
 
 HRESULT CallServerExport(const std::string& fileName, bool failCriticalErrors, const char* exportName) {
   TServerLoadScope scope(fileName, failCriticalErrors);
-  TLibraryOwner lib(LoadLibraryA(PathExpand(fileName).c_str()));
+  TModule lib(LoadLibraryA(PathExpand(fileName).c_str()));
   if (!lib) RaiseLastFunctionFailedError("LoadLibrary");
   auto proc = reinterpret_cast<TServerProc>(GetProcAddress(lib.Get(), exportName));
   if (!proc) throw Exception(FmtSetupMessage(msgErrorRegSvr32Failed));

@@ -3,25 +3,28 @@
 #include <windows.h>
 
 #include "base/Exception.h"
+#include "base/PathFunc.h"
 #include "base/WininitRename.h"
-#include "install/InstallHandles.h"
-#include "install/Platform.h"
 #include "install/TempNames.h"
 #include "install/Win32Failure.h"
+#include "win/FileFunc.h"
+#include "win/HandleTypes.h"
+#include "win/Syscall.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {
 
 // Reads a whole file (opened always, read access, others may read).
 std::string ReadWholeFileOpenAlways(const std::string& path) {
-  TFileHandleOwner h(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+  TFileHandle h(sys::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) RaiseLastFunctionFailedError("CreateFile");
   std::string data;
   char buf[16384];
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(h.Get(), buf, sizeof buf, &got, nullptr)) RaiseLastFunctionFailedError("ReadFile");
+    if (!sys::ReadFile(h.Get(), buf, sizeof buf, &got, nullptr)) RaiseLastFunctionFailedError("ReadFile");
     if (got == 0) break;
     data.append(buf, got);
   }
@@ -29,22 +32,15 @@ std::string ReadWholeFileOpenAlways(const std::string& path) {
 }
 
 void WriteNewFile(const std::string& path, const std::string& data) {
-  TFileHandleOwner h(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  TFileHandle h(sys::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) RaiseLastFunctionFailedError("CreateFile");
   DWORD written = 0;
-  if (!data.empty() && (!WriteFile(h.Get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ||
+  if (!data.empty() && (!sys::WriteFile(h.Get(), data.data(), static_cast<DWORD>(data.size()), &written, nullptr) ||
                         written != data.size()))
     RaiseLastFunctionFailedError("WriteFile");
 }
 
 }  // namespace
-
-std::string GetShortName(const std::string& path) {
-  char buf[MAX_PATH];
-  DWORD n = GetShortPathNameA(path.c_str(), buf, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return path;
-  return std::string(buf, n);
-}
 
 void RestartReplaceNT(const std::string& tempFile, const std::string& destFile) {
   if (!MoveFileExA(tempFile.c_str(), destFile.empty() ? nullptr : destFile.c_str(),
@@ -71,7 +67,7 @@ void RestartReplace9x(const std::string& windowsDir, const std::string& tempFile
 }
 
 void RestartReplace(const std::string& tempFile, const std::string& destFile) {
-  if (IsWin9x()) RestartReplace9x(GetWinDir(), tempFile, destFile);
+  if (!UsingWinNT()) RestartReplace9x(GetWinDir(), tempFile, destFile);
   else RestartReplaceNT(tempFile, destFile);
 }
 

@@ -16,7 +16,4 @@ void RestartReplaceNT(const std::string& tempFile, const std::string& destFile);
 // section; the file is rewritten through a new file so a failure loses nothing.
 void RestartReplace9x(const std::string& windowsDir, const std::string& tempFile, const std::string& destFile);
 
-// The short (8.3) form of an existing path; the path itself when there is none.
-std::string GetShortName(const std::string& path);
-
 }  // namespace orvo

@@ -5,9 +5,10 @@
 #include <cstdlib>
 
 #include "base/Exception.h"
-#include "install/InstallHandles.h"
 #include "install/SetupMessages.h"
 #include "install/Win32Failure.h"
+#include "win/HandleTypes.h"
+#include "win/Syscall.h"
 
 namespace orvo {
 
@@ -40,10 +41,10 @@ bool ParseDecimal(const std::string& s, long& out) {
 TSharedCount ReadCount(HKEY key, const std::string& name) {
   TSharedCount c;
   DWORD type = 0, size = 0;
-  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return c;
+  if (sys::RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return c;
   if (size > 64) return c;  // no count is that long
   unsigned char buf[65] = {};
-  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, buf, &size) != ERROR_SUCCESS) return c;
+  if (sys::RegQueryValueExA(key, name.c_str(), nullptr, &type, buf, &size) != ERROR_SUCCESS) return c;
   switch (type) {
     case REG_SZ: {
       std::string s(reinterpret_cast<char*>(buf), size);
@@ -73,11 +74,11 @@ void WriteCount(HKEY key, const std::string& name, DWORD type, long count) {
   LONG r;
   if (type == REG_SZ) {
     std::string s = std::to_string(count);
-    r = RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(s.c_str()),
+    r = sys::RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(s.c_str()),
                        static_cast<DWORD>(s.size() + 1));
   } else {
     DWORD v = static_cast<DWORD>(count);
-    r = RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(&v), sizeof v);
+    r = sys::RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(&v), sizeof v);
   }
   if (r != ERROR_SUCCESS)
     throw Exception(FmtSetupMessage(msgErrorRegWriteKey, {"HKEY_LOCAL_MACHINE", kSharedDLLsKey}) + "\n\n" +
@@ -92,9 +93,9 @@ void WriteCount(HKEY key, const std::string& name, DWORD type, long count) {
 }  // namespace
 
 void IncrementSharedCount(const std::string& fileName, bool alreadyExisted) {
-  TKeyOwner key;
+  TRegKey key;
   DWORD disposition = 0;
-  LONG r = RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDLLsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+  LONG r = sys::RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDLLsKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, key.Put(), &disposition);
   if (r != ERROR_SUCCESS) RaiseKeyError("RegCreateKeyEx", r);
   TSharedCount c = ReadCount(key.Get(), fileName);
@@ -105,8 +106,8 @@ void IncrementSharedCount(const std::string& fileName, bool alreadyExisted) {
 }
 
 bool DecrementSharedCount(const std::string& fileName) {
-  TKeyOwner key;
-  LONG r = RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDLLsKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, key.Put());
+  TRegKey key;
+  LONG r = sys::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDLLsKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, key.Put());
   if (r == ERROR_FILE_NOT_FOUND) return false;
   if (r != ERROR_SUCCESS) RaiseKeyError("RegOpenKeyEx", r);
   TSharedCount c = ReadCount(key.Get(), fileName);
@@ -116,7 +117,7 @@ bool DecrementSharedCount(const std::string& fileName) {
     WriteCount(key.Get(), fileName, c.type, count);
     return false;
   }
-  RegDeleteValueA(key.Get(), fileName.c_str());
+  sys::RegDeleteValueA(key.Get(), fileName.c_str());
   return true;
 }
 

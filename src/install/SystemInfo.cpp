@@ -1,8 +1,10 @@
 #include "install/SystemInfo.h"
 
+#include "base/PathFunc.h"
 #include "base/StrFormat.h"
-#include "install/InstallHandles.h"
-#include "install/Platform.h"
+#include "win/FileFunc.h"
+#include "win/HandleTypes.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 

@@ -6,10 +6,13 @@
 
 #include "base/Base32.h"
 #include "base/Exception.h"
-#include "install/InstallHandles.h"
-#include "install/Platform.h"
+#include "base/PathFunc.h"
 #include "install/SetupMessages.h"
 #include "install/Win32Failure.h"
+#include "win/FileFunc.h"
+#include "win/HandleTypes.h"
+#include "win/SysErrorMessage.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {
@@ -56,7 +59,7 @@ std::string GenerateReusableTempName(const std::string& folder, bool& tookOver) 
       return candidate;
     }
     if (attr & FILE_ATTRIBUTE_DIRECTORY) continue;
-    TFileHandleOwner h(CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+    TFileHandle h(CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (h) {
       tookOver = true;
@@ -73,7 +76,7 @@ std::string CreateTempDirectory() {
     DWORD code = GetLastError();
     if (code == ERROR_ALREADY_EXISTS) continue;
     throw Exception(FmtSetupMessage(msgLastErrorMessage, {FmtSetupMessage(msgErrorCreatingDir, {dir}),
-                                                          std::to_string(code), Win32ErrorText(code)}));
+                                                          std::to_string(code), SysErrorMessage(code)}));
   }
 }
 

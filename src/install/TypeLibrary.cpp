@@ -3,8 +3,10 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include "install/Platform.h"
+#include "base/PathFunc.h"
 #include "install/Win32Failure.h"
+#include "win/FileFunc.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {

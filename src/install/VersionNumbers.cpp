@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "install/InstallHandles.h"
-#include "install/Platform.h"
+#include "base/PathFunc.h"
+#include "win/FileFunc.h"
+#include "win/HandleTypes.h"
+#include "win/SystemFunc.h"
 
 namespace orvo {
 namespace {
@@ -35,7 +37,7 @@ uint32_t Le32(const unsigned char* p) {
 }  // namespace
 
 bool GetVXDVersionInfo(const std::string& fileName, VS_FIXEDFILEINFO& info) {
-  TFileHandleOwner h(CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  TFileHandle h(CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return false;
   unsigned char dos[64];
@@ -67,7 +69,7 @@ bool GetVersionInfo(const std::string& fileName, VS_FIXEDFILEINFO& info) {
     if (!GetFileVersionInfoA(fileName.c_str(), handle, size, data.data())) return false;
     return QueryFixedRecord(data.data(), info);
   }
-  if (IsWin9x()) return false;
+  if (!UsingWinNT()) return false;
   return GetVXDVersionInfo(fileName, info);
 }
 

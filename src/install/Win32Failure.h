@@ -7,9 +7,6 @@
 
 namespace orvo {
 
-// The system's text for a Windows error code, trailing line breaks removed.
-std::string Win32ErrorText(DWORD code);
-
 // Message 52 with (`function`, `code` in decimal, the system's text).
 std::string FunctionFailedText(const char* function, DWORD code);
 

@@ -164,18 +164,5 @@ TEST(ProcessBeforeAfterInstall, RunsTheProcedureAndShowsEveryFailure) {
   EXPECT_EQ(s.fileNames, (std::vector<std::string>{"C:\\dest.dll", ""}));
 }
 
-TEST(AddPeriod, FollowsTheLastWholeCharacter) {
-  TLeadByteSet sjis = TLeadByteSet::ForCodePage(932);
-  EXPECT_EQ(AddPeriod("", {}), "");
-  EXPECT_EQ(AddPeriod("Failed", {}), "Failed.");
-  EXPECT_EQ(AddPeriod("Why?", {}), "Why?.");
-  EXPECT_EQ(AddPeriod("Done.", {}), "Done.");
-  EXPECT_EQ(AddPeriod("Stop!", {}), "Stop!");
-  EXPECT_EQ(AddPeriod("(x)", {}), "(x)");
-  // 0x82 0x2E is one double-byte character whose trail byte is "."; its lead byte decides.
-  EXPECT_EQ(AddPeriod("a\x82.", sjis), "a\x82..");
-  EXPECT_EQ(AddPeriod("a\x82.", {}), "a\x82.");
-}
-
 }  // namespace
 }  // namespace orvo
