@@ -1,5 +1,5 @@
 // Feeds the extractor damaged slices: the input's first 40 bytes make the
-// location record and the settings, the rest is split into two slice files.
+// location record and the settings (compression method included), the rest is split into two slice files.
 // Every failure must be one of the engine's exceptions; nothing may crash,
 // hang or allocate what the input did not pay for.
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include "MemoryFiles.h"
 #include "base/Exception.h"
 #include "formats/FileExtractor.h"
+#include "formats/static_codecs/StaticCodecs.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   l.LocationFlags = Take<uint8_t>(p) & (TFileDataLocation::kChunkEncrypted | TFileDataLocation::kChunkCompressed);
   uint8_t mode = Take<uint8_t>(p);
   uint32_t split = Take<uint32_t>(p);
-  uint16_t extra = Take<uint16_t>(p);
-  (void)extra;
+  uint8_t method = Take<uint8_t>(p) % 4;
+  Take<uint8_t>(p);
 
   test::TMemoryFiles fs;
   size_t rest = size - size_t(p - data);
@@ -69,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   s.SourceDir = "C:\\pkg";
   s.FileDataOffset = (mode & 1) ? 1 + (mode >> 1) : 0;
   s.SliceCountPerDisk = 1;
+  s.CompressionMethod = method;
+  static bool bound = (BindStaticDecompressFunctions(), true);
+  (void)bound;
   TFileExtractor x(s, fs);
   x.SetPassword((mode & 2) ? "pw" : "");
   TNullStream dest;
