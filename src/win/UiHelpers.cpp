@@ -11,14 +11,6 @@ int CALLBACK FoundFont(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found)
   return 0;
 }
 
-BOOL CALLBACK FirstVisible(HWND w, LPARAM out) {
-  if (IsWindowVisible(w)) {
-    *reinterpret_cast<HWND*>(out) = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 }  // namespace
 
 bool FontExists(const std::wstring& faceName) {
@@ -53,11 +45,6 @@ std::wstring MinimizePathName(const std::wstring& path, HFONT font, int maxWidth
   return std::wstring(r.begin(), r.end());
 }
 
-HWND GetOwnerWndForMessageBox() {
-  HWND found = nullptr;
-  EnumThreadWindows(GetCurrentThreadId(), &FirstVisible, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
 
 }  // namespace orvo
 

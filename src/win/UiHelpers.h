@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include "win/WindowFunc.h"  // GetOwnerWndForMessageBox
+
 #include <string>
 
 namespace orvo {
@@ -17,8 +19,6 @@ int GetTextWidth(HDC dc, const std::wstring& text, bool ignorePrefix);
 // The path shortened with "...\" until it fits `maxWidth` pixels in `font`
 // (measured on the screen's device context).
 std::wstring MinimizePathName(const std::wstring& path, HFONT font, int maxWidth);
-// The first visible top-level window of the current thread (owner for boxes).
-HWND GetOwnerWndForMessageBox();
 
 }  // namespace orvo
 
