@@ -59,6 +59,7 @@ public:
     while (count) {
       if (used_ == buffer_.size()) NextBlock();
       size_t n = buffer_.size() - used_;
+      if (n == 0) continue;  // an empty block: take the next one
       if (n > count) n = count;
       std::memcpy(p, buffer_.data() + used_, n);
       used_ += n;
@@ -71,6 +72,7 @@ private:
   [[noreturn]] void Corrupt() { RaiseLogError(msgUninstallDataCorrupted, fileName_); }
 
   void ReadFile(void* out, uint32_t count) {
+    if (count == 0) return;
     uint32_t done = 0;
     while (done < count) {
       uint32_t n = file_.Read(static_cast<uint8_t*>(out) + done, count - done);
@@ -224,7 +226,7 @@ void TUninstallLog::Clear() {
   Flags = 0;
 }
 
-void TUninstallLog::Save(TByteStream& file, bool append, bool updateAppName) {
+void TUninstallLog::Save(TByteStream& file, bool append, bool updateAppName, const std::string& fileName) {
   std::array<uint8_t, kUninstallLogHeaderSize> header{};
   if (!append) {
     file.Seek(0);
@@ -232,7 +234,11 @@ void TUninstallLog::Save(TByteStream& file, bool append, bool updateAppName) {
   } else {
     file.Seek(0);
     file.ReadExact(header.data(), kUninstallLogHeaderSize);
-    file.Seek(GetU32(header.data() + kOffEndOffset));
+    // The header is not checked, but an end offset outside the file would
+    // write the new blocks into a hole the file never paid for.
+    uint32_t end = GetU32(header.data() + kOffEndOffset);
+    if (end < kUninstallLogHeaderSize || end > file.Size()) RaiseLogError(msgUninstallDataCorrupted, fileName);
+    file.Seek(end);
   }
   uint32_t count = GetU32(header.data() + kOffRecordCount);
   TBlockStreamWriter blocks(file);
