@@ -170,11 +170,13 @@ std::string PackUninstallStrings(const std::vector<std::string>& strings) {
   return out;
 }
 
-std::vector<std::string> UnpackUninstallStrings(std::string_view data, size_t maxCount) {
-  std::vector<std::string> out(maxCount);
+namespace {
+
+// Unpacks up to maxCount strings; returns how many were complete.
+size_t UnpackInto(std::string_view data, size_t maxCount, const std::function<std::string&(size_t)>& slot) {
   auto* p = reinterpret_cast<const uint8_t*>(data.data());
-  size_t pos = 0, size = data.size();
-  for (size_t i = 0; i < maxCount && pos < size; ++i) {
+  size_t pos = 0, size = data.size(), i = 0;
+  for (; i < maxCount && pos < size; ++i) {
     uint8_t b = p[pos++];
     uint64_t len;
     if (b == 0xFF) break;
@@ -190,9 +192,24 @@ std::vector<std::string> UnpackUninstallStrings(std::string_view data, size_t ma
       len = b;
     }
     if (len > size - pos) break;
-    out[i].assign(data.substr(pos, len));
+    slot(i).assign(data.substr(pos, len));
     pos += len;
   }
+  return i;
+}
+
+}  // namespace
+
+std::vector<std::string> UnpackUninstallStrings(std::string_view data, size_t maxCount) {
+  std::vector<std::string> out(maxCount);
+  UnpackInto(data, maxCount, [&](size_t i) -> std::string& { return out[i]; });
+  return out;
+}
+
+std::vector<std::string> UnpackAllUninstallStrings(std::string_view data) {
+  std::vector<std::string> out;
+  size_t n = UnpackInto(data, data.size(), [&](size_t) -> std::string& { return out.emplace_back(); });
+  out.resize(n);
   return out;
 }
 

@@ -65,6 +65,8 @@ std::string PackUninstallStrings(const std::vector<std::string>& strings);
 // the data; missing strings are empty. A length that runs past the data ends
 // the unpacking there.
 std::vector<std::string> UnpackUninstallStrings(std::string_view data, size_t maxCount);
+// Every string the data holds, up to the end byte (for inspection).
+std::vector<std::string> UnpackAllUninstallStrings(std::string_view data);
 
 // The 448-byte header as stored.
 struct TUninstallLogHeader {
