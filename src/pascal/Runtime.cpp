@@ -300,6 +300,7 @@ void TScriptRuntime::Run(size_t entryFrame, size_t entryBlocks) {
       const TFrame& f = frames_.back();
       exc = std::make_shared<EScriptError>(e.what(), "std::exception", f.proc, f.pc, std::current_exception());
     }
+    if (exceptionHook_) exceptionHook_(*exc);
     if (!Unwind(exc, entryFrame, entryBlocks)) {
       while (blocks_.size() > entryBlocks) blocks_.pop_back();
       throw EScriptError(*exc);

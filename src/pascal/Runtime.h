@@ -170,6 +170,8 @@ public:
   // on; paused says whether the step mode asks to stop here.
   using TLineHook = std::function<void(uint32_t proc, uint32_t pos, bool paused)>;
   void SetLineHook(TLineHook hook) { lineHook_ = std::move(hook); }
+  // Called for every script error as it is raised (before any handler runs).
+  void SetExceptionHook(std::function<void(const EScriptError&)> hook) { exceptionHook_ = std::move(hook); }
   void SetDebugging(bool on);
   void SetDebugMode(TDebugMode mode);
   // name " = " value of a global (proc < 0), or of a local of the current procedure.
@@ -268,6 +270,7 @@ private:
   uint32_t stepTick_ = 0;
   std::function<bool()> stepHook_;
   TLineHook lineHook_;
+  std::function<void(const EScriptError&)> exceptionHook_;
   bool debugging_ = false;
   TDebugMode debugMode_ = TDebugMode::Run;
   size_t stepOverDepth_ = 0;
