@@ -24,7 +24,8 @@ private:
 }  // namespace
 
 bool UseFriendlyTree() {
-  OSVERSIONINFOW vi{sizeof vi};
+  OSVERSIONINFOW vi{};
+  vi.dwOSVersionInfoSize = sizeof vi;
   GetVersionExW(&vi);
   bool xp = vi.dwPlatformId == VER_PLATFORM_WIN32_NT && (vi.dwMajorVersion > 5 || (vi.dwMajorVersion == 5 && vi.dwMinorVersion >= 1));
   if (!xp) return false;
@@ -238,7 +239,8 @@ void TCustomFolderTreeView::ChangeDirectory(const std::wstring& path, bool creat
   if (!Handle()) return;
   for (HTREEITEM r = TreeView_GetRoot(Tree()); r; r = TreeView_GetNextSibling(Tree(), r))
     TreeView_Expand(Tree(), r, TVE_COLLAPSE);
-  HTREEITEM cur = nullptr, last = nullptr;
+  HTREEITEM cur = WalkStart(), last = cur;
+  if (cur) TreeView_Expand(Tree(), cur, TVE_EXPAND);
   size_t i = 0;
   while (i < path.size()) {
     size_t j = path.find_first_of(L"\\/", i);
@@ -286,7 +288,7 @@ void TCustomFolderTreeView::CreateNewDirectory(const std::wstring& name) {
 std::vector<std::wstring> TCustomFolderTreeView::ChildNames(const std::wstring& path) {
   std::vector<std::wstring> out;
   if (!Handle()) return out;
-  HTREEITEM cur = nullptr;
+  HTREEITEM cur = WalkStart();
   size_t i = 0;
   while (i < path.size()) {
     size_t j = path.find_first_of(L"\\/", i);
@@ -419,6 +421,8 @@ void TStartMenuFolderTreeView::AddRoots() {
   size_t sep = b.find_last_of(L"\\/");
   AddNode(nullptr, sep == std::wstring::npos ? b : b.substr(sep + 1), false);
 }
+
+HTREEITEM TStartMenuFolderTreeView::WalkStart() const { return Tree() ? TreeView_GetRoot(Tree()) : nullptr; }
 
 std::vector<std::wstring> TStartMenuFolderTreeView::Bases(HTREEITEM item) const {
   std::wstring rel = ItemPath(item);

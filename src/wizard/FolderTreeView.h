@@ -61,6 +61,9 @@ protected:
   virtual std::wstring FetchDisplayName(HTREEITEM item);
   virtual int FetchIcon(HTREEITEM item);
   virtual bool ShowLinesAtRoot() const { return true; }
+  // Where a path's walk starts: the roots (null), or the one root of a tree
+  // whose paths are relative to it.
+  virtual HTREEITEM WalkStart() const { return nullptr; }
 
   HTREEITEM AddNode(HTREEITEM parent, const std::wstring& name, bool isNew);
   TNode* NodeOf(HTREEITEM item) const;
@@ -104,6 +107,7 @@ protected:
   std::wstring FetchDisplayName(HTREEITEM item) override;
   int FetchIcon(HTREEITEM item) override;
   bool ShowLinesAtRoot() const override { return false; }
+  HTREEITEM WalkStart() const override;
 
 private:
   std::vector<std::wstring> Bases(HTREEITEM item) const;

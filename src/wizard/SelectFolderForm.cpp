@@ -112,7 +112,8 @@ void TSelectFolderForm::Setup(const TStartMenuPaths* startMenu, bool appendName,
   std::wstring p = path;
   if (startMenu_) {
     auto* tree = static_cast<TStartMenuFolderTreeView*>(FolderTreeView);
-    OSVERSIONINFOW vi{sizeof vi};
+    OSVERSIONINFOW vi{};
+    vi.dwOSVersionInfoSize = sizeof vi;
     GetVersionExW(&vi);
     if (startMenu) {
       if (vi.dwPlatformId == VER_PLATFORM_WIN32_NT)

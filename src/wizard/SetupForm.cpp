@@ -85,7 +85,8 @@ void TSetupForm::PlaceInside(RECT target) {
   RECT wa;
   RECT mine{l, t, l + w, t + h};
   HMONITOR mon = MonitorFromRect(&mine, MONITOR_DEFAULTTONEAREST);
-  MONITORINFO mi{sizeof mi};
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
   if (mon && GetMonitorInfoW(mon, &mi)) wa = mi.rcWork;
   else if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0)) wa = RECT{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   // Left, up, right, down: in this order, so the top-left corner wins.
