@@ -46,4 +46,19 @@ wineboot -r </dev/null >/dev/null 2>&1
 [ ! -e "$dir/gone.txt" ] || { echo "gone.txt was not deleted"; exit 1; }
 after=$(run list)
 if echo "$after" | grep -qi 'orvo-restart'; then echo "still pending after the restart: $after"; exit 1; fi
+
+# The same helper told it runs on Windows 98 edits WININIT.INI in the Windows
+# directory instead, appending to its rename section.
+wine reg add 'HKCU\Software\Wine\AppDefaults\restart_helper.exe' /v Version /d win98 /f </dev/null >/dev/null 2>&1
+ini=$WINEPREFIX/drive_c/windows/WININIT.INI
+printf '[rename]\r\nNUL=C:\\EARLIER.TMP\r\n[boot]\r\nk=v\r\n' > "$ini"
+printf x > "$dir/nine.txt"
+echo "replace (98): $(run replace 'C:\orvo-restart\nine.txt' 'C:\orvo-restart\old.txt')"
+expected=$(printf '[rename]\r\nNUL=C:\\EARLIER.TMP\r\nC:\\ORVO-R~1\\OLD.TXT=C:\\ORVO-R~1\\NINE.TXT\r\n[boot]\r\nk=v\r\n')
+got=$(cat "$ini")
+# Short names differ in their "~" part and case between systems: compare them masked.
+mask() { tr a-z A-Z | sed 's/[0-9A-Z_-]*~[0-9A-Z]*/~N/g'; }
+[ "$(echo "$got" | mask)" = "$(echo "$expected" | mask)" ] || { echo "WININIT.INI is:"; cat -A "$ini"; exit 1; }
+listed98=$(run list)
+echo "$listed98" | grep -qi 'EARLIER.TMP' && echo "$listed98" | grep -qi 'NINE.TXT' || { echo "9x list: $listed98"; exit 1; }
 echo ok
