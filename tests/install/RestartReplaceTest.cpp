@@ -90,7 +90,7 @@ TEST(RestartReplaceNT, RecordsTheMoveInTheSystemListAndTheChecksumSeesIt) {
 }
 
 TEST(RestartReplaceNT, FailureIsReportedWithMoveFileEx) {
-  TPendingRenamesGuard guard;
+  // An empty source name fails before anything is recorded.
   try {
     RestartReplaceNT("", "");
     FAIL();
