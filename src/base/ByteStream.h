@@ -19,6 +19,9 @@ public:
   virtual uint64_t Position() = 0;
   virtual uint64_t Size() = 0;
   virtual void Seek(uint64_t position) = 0;
+  // Makes what was written durable before later writes (a log's blocks before
+  // the header that counts them); streams without buffers have nothing to do.
+  virtual void Flush() {}
   // Ends the stream at the current position (the file class's Truncate). Streams
   // that cannot change their size raise EFileError 50 (not supported).
   virtual void Truncate();

@@ -62,6 +62,9 @@ public:
     if (::fstat(fd_, &st) != 0) RaiseErrno(errno);
     return static_cast<uint64_t>(st.st_size);
   }
+  void Flush() override {
+    if (::fsync(fd_) != 0 && errno != EINVAL) RaiseErrno(errno);
+  }
   void Seek(uint64_t position) override {
     if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) RaiseErrno(errno);
   }

@@ -14,6 +14,12 @@ namespace orvo {
 // empty `from` replaces nothing.
 int StringChange(std::string& s, std::string_view from, std::string_view to);
 
+// Equal when compared with "a".."z" and "A".."Z" taken as the same (switches,
+// value names): the comparison does not depend on the host's locale.
+bool SameText(std::string_view a, std::string_view b);
+// True when `s` begins with `prefix`, compared as SameText does.
+bool StartsWithText(std::string_view s, std::string_view prefix);
+
 // Bytes 0..0x20 removed from both ends.
 std::string Trim(std::string_view s);
 

@@ -56,6 +56,11 @@ TEST(StringFunc, SmallTests) {
   EXPECT_EQ(RemoveAccelChar("&\x95\x5C&x", sjis), "\x95\x5Cx");
   EXPECT_EQ(TrimTrailingBlanksAndPeriods("Access is denied.\r\n"), "Access is denied");
   EXPECT_EQ(TrimTrailingBlanksAndPeriods("x. . \t"), "x");
+  EXPECT_TRUE(SameText("/UninstMode", "/UNINSTMODE"));
+  EXPECT_FALSE(SameText("/UNINSTMODEX", "/UNINSTMODE"));
+  EXPECT_FALSE(SameText("\xC4", "\xE4"));  // only ASCII letters fold
+  EXPECT_TRUE(StartsWithText("/log=C:\\x", "/LOG="));
+  EXPECT_FALSE(StartsWithText("/LO", "/LOG="));
   EXPECT_EQ(TrimTrailingBlanksAndPeriods("..."), "");
 }
 

@@ -1,0 +1,46 @@
+// A read-only viewer for plain or rich text. With UseRichEdit it is a rich
+// edit control (version 2.0, or 1.0 when that is all there is) that finds URLs
+// and opens a clicked one with the shell.
+#pragma once
+#include <string>
+
+#include "win/StdControls.h"
+
+namespace orvo {
+
+class TRichEditViewer : public TMemo {
+  ORVO_CLASS_INFO
+public:
+  explicit TRichEditViewer(TComponent* owner);
+  ~TRichEditViewer() override;
+  bool UseRichEdit() const { return useRichEdit_; }
+  void SetUseRichEdit(bool u);
+  // Which library the window came from: 2 (riched20), 1 (riched32), 0 (plain edit).
+  int RichEditVersion() const { return version_; }
+  // Replaces the content: as rich text, or as plain text when the bytes are not RTF.
+  void SetRTFText(const std::string& bytes);
+  void SetRTFTextW(const std::wstring& s) { SetRTFText(std::string(s.begin(), s.end())); }
+  void SetCaption(const std::wstring& s) override;
+  // The URL a click opened last (for tests; the shell is asked as well).
+  const std::wstring& LastOpenedLink() const { return lastLink_; }
+  bool OpenLinks = true;  // tests turn the shell call off
+
+protected:
+  void CreateParams(TCreateParams& p) override;
+  void AfterCreateWnd() override;
+  LRESULT NotifyMessage(NMHDR* nm) override;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  void ColorChanged() override;
+
+private:
+  void ReleaseLibrary();
+  void SendBackColor();
+  bool StreamIn(const std::string& bytes, unsigned format);
+
+  bool useRichEdit_ = true;
+  int version_ = 0;
+  int loaded_ = 0;  // the library this viewer holds a reference on
+  std::wstring lastLink_;
+};
+
+}  // namespace orvo
