@@ -34,6 +34,32 @@ assert j["RegistryEntries"][0]["RootKey"] == 0x80000001
 assert len(j["WizardImages"]) == 8
 PY
 
+# What was built verifies and extracts to the source files.
+"$pack" verify "$work/a/setup-0.bin" >/dev/null
+"$pack" extract "$work/a/setup-0.bin" "$work/x" >/dev/null
+cmp "$work/x/app/readme.txt" "$here/examples/demo/files/readme.txt"
+cmp "$work/x/app/LICENSE.txt" "$here/examples/demo/files/license.txt"
+cmp "$work/x/app/docs/guide.txt" "$here/examples/demo/files/docs/guide.txt"
+
+# Every compression method, and an encrypted package, verify.
+for method in stored zlib bzip2 lzma; do
+  python3 - "$here/examples/demo/demo.json" "$work/m.json" "$method" "$here/examples/demo" <<'PY'
+import json, sys
+j = json.load(open(sys.argv[1]))
+j["Compression"] = {"Method": sys.argv[3], "SolidCompression": sys.argv[3] != "zlib"}
+if sys.argv[3] == "bzip2":
+    j["Password"] = "secret"
+for f in j["FileEntries"]:
+    f["Source"] = sys.argv[4] + "/" + f["Source"]
+json.dump(j, open(sys.argv[2], "w"))
+PY
+  if [ "$method" = zlib ] || [ "$method" = bzip2 ]; then
+    [ -f "$ORVO_BUILD/win32/dlls/ovdecmp/_ovdecmp.dll" ] || continue
+  fi
+  "$pack" build "$work/m.json" -o "$work/m-$method" --seed 5 >/dev/null 2>&1
+  "$pack" verify "$work/m-$method/setup-0.bin" --password secret >/dev/null
+done
+
 # Errors name the project file, the field and the problem; exit code 1.
 expect_error() { # json-text expected-substring
   printf '%s' "$1" >"$work/bad.json"
