@@ -75,7 +75,9 @@ expect_error "{$base,\"FileEntries\":[{\"Source\":\"x\",\"DestDir\":\"{app}\",\"
 expect_error "{$base,\"TaskEntries\":[{\"Name\":\"t\",\"Options\":[\"NoSuch\"]}]}" "TaskEntries[0].Options: unknown option \"NoSuch\""
 expect_error "{$base,\"TaskEntries\":[{\"Name\":\"t\",\"Optoins\":[]}]}" "TaskEntries[0].Optoins: unknown field"
 expect_error "{$base,\"IniEntries\":[{\"Options\":[8]}]}" "IniEntries[0].Options: bit number 8 is outside"
-expect_error "{$base,\"Script\":\"code.pas\"}" "script files are not supported by this build"
+printf 'function InitializeSetup(): Boolean;\nbegin\n  Result := Frobnicate(1);\nend;\n' >"$work/code.pas"
+expect_error "{$base,\"Script\":\"code.pas\"}" "code.pas(3:13): Error: Unknown identifier 'Frobnicate'"
+expect_error "{$base,\"Script\":\"missing.pas\"}" "bad.json: Script: cannot read"
 expect_error "{$base,\"FileEntries\":[{\"Source\":\"nothing-*.txt\",\"DestDir\":\"{app}\"}]}" "matches no file"
 expect_error '{"Header":{"AppName":"A"}' "not valid JSON"
 
@@ -106,6 +108,15 @@ j = json.load(sys.stdin)
 assert j["SetupDataOffset"] > 0 and j["Header"]["AppId"] == "OrvoDemo"
 assert len(j["FileLocationEntries"]) == 3'
 fi
+
+# A script is compiled into CompiledCodeText.
+printf 'function InitializeSetup(): Boolean;\nbegin\n  Result := True;\nend;\n' >"$work/ok.pas"
+printf '%s' "{$base,\"Script\":\"ok.pas\"}" >"$work/script.json"
+"$pack" build "$work/script.json" -o "$work/script" --seed 1 >/dev/null 2>&1
+"$pack" inspect "$work/script/setup-0.bin" | python3 -c '
+import json, sys
+code = json.load(sys.stdin)["Header"]["CompiledCodeText"]
+assert isinstance(code, dict) and len(code.get("hex", "")) > 0 or code.get("length", 0) > 0, code'
 
 # Not a package: exit 1; usage errors: exit 2.
 set +e
