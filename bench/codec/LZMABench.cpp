@@ -71,7 +71,7 @@ double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t sizeMB = 64;
+  size_t sizeMB = 32;
   int level = 6, runs = 3;
   std::string dir = "/tmp";
   std::vector<std::string> files;
