@@ -338,8 +338,8 @@ int RunBuild(const std::vector<std::string>& args) {
   fo.SliceSize = p.SliceSize;
   fo.SliceCountPerDisk = p.SliceCountPerDisk;
   const int level = p.CompressionLevel;
-  fo.Compressor = CompressorFactory(p.CompressionMethod, level);
-
+  // Chunk compressors from the linked codecs, at the project's level.
+  if (p.CompressionMethod != 0) fo.Compressor = CompressorFactory(p.CompressionMethod, level);
 
   TFolderSliceSink sink(a.OutDir);
   TMemoryStream loaderFileData;
