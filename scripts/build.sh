@@ -7,7 +7,8 @@ build=${ORVO_BUILD:-$here/build}
 jobs=${ORVO_JOBS:-$(nproc)}
 cfg() { # dir extra-args...
   local dir=$1; shift
-  [ -f "$dir/build.ninja" ] || cmake -S "$here" -B "$dir" -G Ninja -DORVO_DEPS_CACHE="$build/deps-cache" "$@" >"$dir.configure.log" 2>&1 \
+  # Configuring every time (seconds on a configured tree) picks up new folders.
+  cmake -S "$here" -B "$dir" -G Ninja -DORVO_DEPS_CACHE="$build/deps-cache" "$@" >"$dir.configure.log" 2>&1 \
     || { cat "$dir.configure.log" >&2; exit 1; }
   cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 || { tail -n 60 "$dir.build.log" >&2; echo "build failed: $dir (log: $dir.build.log)" >&2; exit 1; }
 }

@@ -11,7 +11,7 @@ orvo_wine_prefix
 demo=$build/demo; rm -rf "$demo"; mkdir -p "$demo"
 cp "$build/win32/src/setup/orvosetup.exe" "$demo/"
 set +e
-"$here/scripts/wine-run.sh" "$demo/orvosetup.exe" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=Z:$demo/setup.log"
+ORVO_BUILD_DIR="$build/win32" "$here/scripts/wine-run.sh" "$demo/orvosetup.exe" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=Z:$demo/setup.log"
 rc=$?
 set -e
 echo "orvosetup.exe ended with exit code $rc"

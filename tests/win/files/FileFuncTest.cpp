@@ -39,3 +39,22 @@ TEST(FileFunc, ExpandAndShortNames) {
 
 }  // namespace
 }  // namespace orvo
+
+#include "win/AnsiPathFunc.h"
+
+namespace orvo {
+namespace {
+
+TEST(AnsiPathFunc, FoldsByTheAnsiCodePage) {
+  EXPECT_EQ(PathLowercaseAnsi("C:\\PROGRAM Files\\App"), "c:\\program files\\app");
+  EXPECT_EQ(PathCompareAnsi("C:\\X", "c:\\x"), 0);
+  EXPECT_LT(PathCompareAnsi("a", "B"), 0);
+  if (GetACP() == 1252) {
+    // "Ä" (0xC4) lowers to "ä" (0xE4) in the western code page.
+    EXPECT_EQ(PathLowercaseAnsi("\xC4"), "\xE4");
+    EXPECT_EQ(PathCompareAnsi("C:\\\xC4", "c:\\\xE4"), 0);
+  }
+}
+
+}  // namespace
+}  // namespace orvo

@@ -109,3 +109,38 @@ TEST(TTextFileWriter, OnlyTheFirstWriteChecksAndAllWritesLandAtTheEnd) {
 
 }  // namespace
 }  // namespace orvo
+
+#include "win/Syscall.h"
+
+namespace orvo {
+namespace {
+
+// Fails each file call of an append in turn: every failure must surface as
+// EFileError with the injected code, and the first run that gets through
+// must produce the right file.
+TEST(TTextFileWriter, EveryFailedCallOfAnAppendSurfacesAsEFileError) {
+  test::TTempDir dir;
+  const std::string path = dir.File("f.txt");
+  int failures = 0;
+  for (int n = 1;; ++n) {
+    ASSERT_LT(n, 100) << "the append never got through";
+    WriteBytes(path, "abc");
+    sys::TSyscallFault::Arm("", n, ERROR_DISK_FULL);
+    try {
+      TTextFileWriter w(path, FileCreateMode::OpenExisting, FileAccessMode::Write, FileShareMode::None);
+      w.WriteLine("x");
+    } catch (const EFileError& e) {
+      EXPECT_EQ(e.ErrorCode(), static_cast<uint32_t>(ERROR_DISK_FULL)) << "call " << n;
+      ++failures;
+    }
+    const bool fired = sys::TSyscallFault::Fired();
+    sys::TSyscallFault::Disarm();
+    if (!fired) break;
+  }
+  // Open, size, seek, read the last byte, write CR LF, seek to the end, write the line.
+  EXPECT_EQ(failures, 7);
+  EXPECT_EQ(ReadBytes(path), "abc\r\nx\r\n");
+}
+
+}  // namespace
+}  // namespace orvo

@@ -1,4 +1,8 @@
-#include "install/SystemInfo.h"
+#include "install/DiskSpace.h"
+#include "install/Environment.h"
+#include "install/FileTimes.h"
+#include "install/RootKeyName.h"
+#include "install/SystemNames.h"
 
 #include <windows.h>
 
