@@ -117,27 +117,6 @@ uint64_t FileTimeOf(const std::string& path) {
   return uint64_t(ticks + 116444736000000000LL);
 }
 
-// Chunk compressors from the linked codecs, at the project's level.
-class TCodecChunkCompressor : public TChunkCompressor {
-public:
-  TCodecChunkCompressor(uint8_t method, int level, TChunkWriteProc write) {
-    compressor_ = CreateCompressor(method, level, [write](const void* data, size_t count) {
-      const auto* p = static_cast<const uint8_t*>(data);
-      while (count > 0) {
-        uint32_t n = uint32_t(std::min<size_t>(count, 1u << 30));
-        write(p, n);
-        p += n;
-        count -= n;
-      }
-    });
-    if (!compressor_) throw Exception("unknown compression method");
-  }
-  void Compress(const void* data, uint32_t count) override { compressor_->Compress(data, count); }
-  void Finish() override { compressor_->Finish(); }
-
-private:
-  std::unique_ptr<TCustomCompressor> compressor_;
-};
 
 class TFolderSliceSink : public TSliceSink {
 public:
@@ -345,9 +324,7 @@ int RunBuild(const std::vector<std::string>& args) {
   fo.SliceSize = p.SliceSize;
   fo.SliceCountPerDisk = p.SliceCountPerDisk;
   const int level = p.CompressionLevel;
-  fo.Compressors = [level](uint8_t method, TChunkWriteProc write) -> std::unique_ptr<TChunkCompressor> {
-    return std::make_unique<TCodecChunkCompressor>(method, level, std::move(write));
-  };
+  fo.Compressor = CompressorFactory(p.CompressionMethod, level);
 
   TFolderSliceSink sink(a.OutDir);
   TMemoryStream loaderFileData;
