@@ -3,9 +3,12 @@
 // same run. Prints both times and the ratio (ours / xz; lower is better).
 //
 //   codec_lzma_bench [--size MB] [--level N] [--runs N] [--keep DIR] [FILE...]
+//   codec_lzma_bench --decode RAWFILE SIZE [RUNS]
 //
 // Without FILEs a mixed payload is generated: text, incompressible data and
-// structured binary tables.
+// structured binary tables. With --keep the streams stay in DIR
+// (orvo-bench.rawlzma: ours; orvo-bench.lzma: for xz). --decode only times our
+// decoder over a kept stream: the Win32 build runs it under Wine.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+#if !defined(_WIN32)
 std::vector<uint8_t> MixedPayload(size_t size) {
   std::vector<uint8_t> b;
   b.reserve(size);
@@ -66,21 +70,63 @@ void WriteFile(const std::string& path, const std::vector<uint8_t>& b) {
   f->Write(b.data(), static_cast<uint32_t>(b.size()));
 }
 
+#endif
+
 double Seconds(Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); }
+
+// Decodes `size` bytes of the raw stream in `path` in 64 KB pieces; seconds taken.
+double TimeDecode(const std::string& path, size_t size, std::vector<uint8_t>* keep = nullptr) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    std::exit(1);
+  }
+  std::vector<uint8_t> out(65536);
+  auto t = Clock::now();
+  {
+    TLZMADecompressor d([f](void* buf, uint32_t count) { return static_cast<uint32_t>(std::fread(buf, 1, count, f)); });
+    for (size_t pos = 0; pos < size;) {
+      uint32_t n = static_cast<uint32_t>(std::min<size_t>(size - pos, out.size()));
+      uint8_t* dest = keep ? keep->data() + pos : out.data();
+      d.DecompressTo(dest, n);
+      pos += n;
+    }
+  }
+  double s = Seconds(t);
+  std::fclose(f);
+  return s;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  size_t sizeMB = 64;
+  if (argc >= 4 && std::string(argv[1]) == "--decode") {
+    std::string path = argv[2];
+#if defined(_WIN32)
+    if (!path.empty() && path[0] == '/') path = "Z:" + path;  // the host's / under Wine
+#endif
+    size_t size = std::strtoull(argv[3], nullptr, 10);
+    int runs = argc > 4 ? std::atoi(argv[4]) : 3;
+    double best = 1e30;
+    for (int r = 0; r < runs; ++r) best = std::min(best, TimeDecode(path, size));
+    std::printf("decode %.3f s  %.1f MB/s\n", best, size / 1048576.0 / best);
+    return 0;
+  }
+#if defined(_WIN32)
+  std::fprintf(stderr, "usage: codec_lzma_bench --decode RAWFILE SIZE [RUNS]\n");
+  return 2;
+#else
+  size_t sizeMB = 32;
   int level = 6, runs = 3;
   std::string dir = "/tmp";
+  bool keep = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--size" && i + 1 < argc) sizeMB = std::strtoul(argv[++i], nullptr, 10);
     else if (a == "--level" && i + 1 < argc) level = std::atoi(argv[++i]);
     else if (a == "--runs" && i + 1 < argc) runs = std::atoi(argv[++i]);
-    else if (a == "--keep" && i + 1 < argc) dir = argv[++i];
+    else if (a == "--keep" && i + 1 < argc) dir = argv[++i], keep = true;
     else files.push_back(a);
   }
   std::vector<uint8_t> data;
@@ -115,20 +161,9 @@ int main(int argc, char** argv) {
   WriteFile(xzPath, lzmaFile);
 
   double best = 1e30, bestXz = 1e30;
-  std::vector<uint8_t> out(65536);
   for (int r = 0; r < runs; ++r) {
+    best = std::min(best, TimeDecode(rawPath, data.size()));
     auto t = Clock::now();
-    {
-      auto f = OpenFileStream(rawPath, FileOpenMode::Read);
-      TLZMADecompressor d([&f](void* buf, uint32_t count) { return f->Read(buf, count); });
-      for (size_t left = data.size(); left > 0;) {
-        uint32_t n = static_cast<uint32_t>(std::min<size_t>(left, out.size()));
-        d.DecompressTo(out.data(), n);
-        left -= n;
-      }
-    }
-    best = std::min(best, Seconds(t));
-    t = Clock::now();
     std::string cmd = "xz -dc -T1 --format=lzma '" + xzPath + "' > /dev/null";
     if (std::system(cmd.c_str()) != 0) {
       std::fprintf(stderr, "xz failed\n");
@@ -137,16 +172,11 @@ int main(int argc, char** argv) {
     bestXz = std::min(bestXz, Seconds(t));
   }
   // A final check that the stream decodes to the payload.
-  {
-    auto f = OpenFileStream(rawPath, FileOpenMode::Read);
-    TLZMADecompressor d([&f](void* buf, uint32_t count) { return f->Read(buf, count); });
-    std::vector<uint8_t> back(data.size());
-    for (size_t pos = 0; pos < back.size(); pos += 1 << 20)
-      d.DecompressTo(back.data() + pos, static_cast<uint32_t>(std::min<size_t>(1 << 20, back.size() - pos)));
-    if (back != data) {
-      std::fprintf(stderr, "decoded data differs\n");
-      return 1;
-    }
+  std::vector<uint8_t> back(data.size());
+  TimeDecode(rawPath, data.size(), &back);
+  if (back != data) {
+    std::fprintf(stderr, "decoded data differs\n");
+    return 1;
   }
   double mb = data.size() / 1048576.0;
   std::printf("payload %.1f MB, LZMA level %d: %.1f MB (%.1f%%), encode %.2f s\n", mb, level, stream.size() / 1048576.0,
@@ -154,7 +184,11 @@ int main(int argc, char** argv) {
   std::printf("decode ours   %.3f s  %.1f MB/s\n", best, mb / best);
   std::printf("decode xz -dc %.3f s  %.1f MB/s\n", bestXz, mb / bestXz);
   std::printf("ratio ours/xz %.2f (best of %d runs)\n", best / bestXz, runs);
-  std::remove(rawPath.c_str());
-  std::remove(xzPath.c_str());
+  std::printf("stream %s %zu\n", rawPath.c_str(), data.size());
+  if (!keep) {
+    std::remove(rawPath.c_str());
+    std::remove(xzPath.c_str());
+  }
   return 0;
+#endif
 }

@@ -117,7 +117,6 @@ uint64_t FileTimeOf(const std::string& path) {
   return uint64_t(ticks + 116444736000000000LL);
 }
 
-
 class TFolderSliceSink : public TSliceSink {
 public:
   explicit TFolderSliceSink(std::string folder) : folder_(std::move(folder)) {}
@@ -324,7 +323,8 @@ int RunBuild(const std::vector<std::string>& args) {
   fo.SliceSize = p.SliceSize;
   fo.SliceCountPerDisk = p.SliceCountPerDisk;
   const int level = p.CompressionLevel;
-  fo.Compressor = CompressorFactory(p.CompressionMethod, level);
+  // Chunk compressors from the linked codecs, at the project's level.
+  if (p.CompressionMethod != 0) fo.Compressor = CompressorFactory(p.CompressionMethod, level);
 
   TFolderSliceSink sink(a.OutDir);
   TMemoryStream loaderFileData;
