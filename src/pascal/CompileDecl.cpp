@@ -173,6 +173,7 @@ TCompileResult TCompiler::Run() {
   TCompileResult result;
   try {
     for (const std::string& d : BuiltinDeclarations()) DeclareNativeText(d);
+    DeclareClassNames(decls_.classes);
     if (!decls_.prelude.empty()) {
       TScanner sc(decls_.prelude, "declarations");
       std::string saveFile = file_;
@@ -668,8 +669,9 @@ TType* TCompiler::TypeFromText(const std::string& text) {
   return t;
 }
 
-// Engine classes: every class becomes a type; members are resolved by name.
-void TCompiler::DeclareClasses(const std::vector<TClassDecl>& classes) {
+// Engine classes: every class becomes a type (before the prelude, whose event
+// types name them); their members follow once the prelude's types exist.
+void TCompiler::DeclareClassNames(const std::vector<TClassDecl>& classes) {
   if (!FindType("TOBJECT")) {
     classes_.push_back(std::make_unique<TClassInfo>());
     TClassInfo* root = classes_.back().get();
@@ -696,6 +698,9 @@ void TCompiler::DeclareClasses(const std::vector<TClassDecl>& classes) {
     s.type = ci->type;
     globals_[ci->upper] = s;
   }
+}
+
+void TCompiler::DeclareClasses(const std::vector<TClassDecl>& classes) {
   size_t first = classes_.size() - classes.size();
   for (size_t k = 0; k < classes.size(); ++k) {
     const TClassDecl& cd = classes[k];

@@ -153,6 +153,7 @@ private:
   TType* FindType(const std::string& upper);
   void DeclareImport(const std::string& declText, const std::string& dllText, int line, int col);
   void DeclareNativeText(const std::string& declText);
+  void DeclareClassNames(const std::vector<TClassDecl>& classes);
   void DeclareClasses(const std::vector<TClassDecl>& classes);
   TType* TypeFromText(const std::string& text);
   void CompileBody(uint32_t procIndex, TProcInfo& info);
