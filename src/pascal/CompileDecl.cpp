@@ -294,6 +294,7 @@ void TCompiler::ParseTypeSection() {
 //      | "array" [ "[" constexpr ".." constexpr "]" ] "of" (type | "const") | record
 //      | ("procedure" | "function") signature [ "of" "object" ]
 TType* TCompiler::ParseType() {
+  TNestGuard guard(*this);
   int line = tok_.line, col = tok_.col;
   if (Is(TTok::Ident)) {
     TSymbol* s = Lookup(tok_.upper);

@@ -120,6 +120,7 @@ TNodeP TCompiler::ParseTerm() {
 
 // factor = number | string | "nil" | "(" expr ")" | "not" factor | "@" ident | set | designator
 TNodeP TCompiler::ParseFactor() {
+  TNestGuard guard(*this);
   int line = tok_.line, col = tok_.col;
   switch (tok_.kind) {
     case TTok::Int: {

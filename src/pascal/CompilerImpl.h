@@ -263,6 +263,18 @@ private:
   };
   std::vector<TWith> withs_;
   bool inExcept_ = false;
+  // Bounds the parser's recursion so hostile source cannot exhaust the stack.
+  int nesting_ = 0;
+  struct TNestGuard {
+    TCompiler& c;
+    explicit TNestGuard(TCompiler& compiler) : c(compiler) {
+      if (++c.nesting_ > 200) {
+        --c.nesting_;
+        c.Error("Nesting too deep");
+      }
+    }
+    ~TNestGuard() { --c.nesting_; }
+  };
   int lastLine_ = -1;
 
   // Types everybody uses.

@@ -311,7 +311,13 @@ void TScriptRuntime::Run(size_t entryFrame, size_t entryBlocks) {
 TVar TScriptRuntime::Execute(uint32_t proc, size_t nargs) {
   TValue* entryBase = sp_ - nargs;
   const size_t entryFrame = frames_.size(), entryBlocks = blocks_.size();
+  // Each nested call from a native function runs on the C++ stack; keep it shallow.
+  struct TDepth {
+    int& d;
+    ~TDepth() { --d; }
+  } depth{++executeDepth_};
   try {
+    if (executeDepth_ > 64) Fault("Stack overflow");
     EnterProc(proc);
   } catch (TThrow& t) {
     for (TValue* v = entryBase; v < sp_; ++v) Release(*v);

@@ -266,6 +266,7 @@ private:
   std::vector<std::shared_ptr<EScriptError>> handling_;  // exceptions of running except blocks
   std::shared_ptr<EScriptError> lastException_;
 
+  int executeDepth_ = 0;  // host calls nested through native functions
   uint64_t stepLimit_ = 0, steps_ = 0;
   uint32_t stepTick_ = 0;
   std::function<bool()> stepHook_;

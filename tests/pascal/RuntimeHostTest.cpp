@@ -77,6 +77,11 @@ TEST(RuntimeHost, CompilerChecksCallsAgainstDeclarations) {
   ASSERT_FALSE(c.Ok());
   EXPECT_EQ("p.pas(3:3): Error: Not enough actual parameters", c.errors[0]);
   EXPECT_EQ("GetIniInt", DeclarationName(d.functions[0]));
+  // hostile nesting is an error, not a stack overflow of the compiler
+  std::string deep = "function F: Integer;\nbegin\n  Result := " + std::string(5000, '(') + "1" + std::string(5000, ')') + ";\nend;\nbegin end.";
+  TCompileResult n = CompileScript(deep, "n.pas", d);
+  ASSERT_FALSE(n.Ok());
+  EXPECT_NE(std::string::npos, n.errors[0].find("Error: Nesting too deep")) << n.errors[0];
   EXPECT_EQ("WizardForm", DeclarationName("function WizardForm: TWizardForm;"));
   EXPECT_EQ("Abort", DeclarationName("procedure Abort;"));
 }
