@@ -92,6 +92,11 @@ void TScriptRuntime::Load(const std::string& codeBytes) {
     if (ci >= 0) mb.handler = classes_[static_cast<size_t>(ci)].handler;
     members_.push_back(std::move(mb));
   }
+  for (size_t i = 0; i < code_.procs.size(); ++i) {
+    const std::string& n = code_.procs[i].name;
+    // "!main" and other names no script can write are not callable by name
+    if (!n.empty() && n[0] != '!') procByName_.emplace(Upper(n), static_cast<int>(i));
+  }
   globals_.resize(code_.globalInit.size(), MakeNil());
   for (size_t i = 0; i < globals_.size(); ++i) InitSlot(globals_[i], code_.globalInit[i]);
   loaded_ = true;
@@ -109,12 +114,8 @@ void TScriptRuntime::LoadDebugInfo(const std::string& bytes) {
 }
 
 int TScriptRuntime::FindProc(const std::string& name) const {
-  std::string up = Upper(name);
-  for (size_t i = 0; i < code_.procs.size(); ++i) {
-    const std::string& n = code_.procs[i].name;
-    if (!n.empty() && n[0] != '!' && Upper(n) == up) return static_cast<int>(i);
-  }
-  return -1;
+  auto it = procByName_.find(Upper(name));
+  return it == procByName_.end() ? -1 : it->second;
 }
 
 void TScriptRuntime::InitSlot(TValue& slot, uint32_t init) {

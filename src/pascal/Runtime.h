@@ -255,6 +255,7 @@ private:
   bool hasDebug_ = false;
   std::vector<std::vector<uint8_t>> lineStarts_;
   std::vector<TBinding> imports_;
+  std::map<std::string, int> procByName_;  // upper-case name -> procedure
   std::vector<TMemberBinding> members_;
   std::vector<TValue> globals_;
 
