@@ -319,6 +319,12 @@ void TCompiler::EmitStore(const TNode* target, const TNode* value) {
         Emit(TOp::LdL, target->index);
         EmitValue(value);
         Emit(TOp::StRef);
+      } else if (value->kind == TNodeKind::Binary && value->op == kOpAdd && value->cval.type &&
+                 value->cval.type->kind == TKind::Str && value->kids[0]->kind == TNodeKind::Local &&
+                 !value->kids[0]->isVarParam && value->kids[0]->index == target->index) {
+        // S := S + X appends in place
+        EmitExpr(value->kids[1].get());
+        Emit(TOp::AppendL, target->index);
       } else {
         EmitValue(value);
         Emit(TOp::StL, target->index);

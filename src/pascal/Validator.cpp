@@ -167,7 +167,7 @@ private:
     };
     switch (op) {
       case TOp::PushK: need(a < c_.constants.size(), "constant index"); break;
-      case TOp::LdL: case TOp::StL: case TOp::MkRefL: need(a < p.nlocals, "local index"); break;
+      case TOp::LdL: case TOp::StL: case TOp::MkRefL: case TOp::AppendL: need(a < p.nlocals, "local index"); break;
       case TOp::LdG: case TOp::StG: case TOp::MkRefG: need(a < c_.globalInit.size(), "global index"); break;
       case TOp::Add: case TOp::Sub: case TOp::Mul: case TOp::IDiv: case TOp::IMod: case TOp::Neg:
       case TOp::Shl: case TOp::Shr: case TOp::BNot: case TOp::Wrap:
@@ -213,7 +213,7 @@ void InstrEffect(const TScriptCode& c, const uint32_t* w, int& pops, int& pushes
     case TOp::MkRefL: case TOp::MkRefG: case TOp::LdProc: case TOp::NewAgg: case TOp::SetNew:
       pushes = 1;
       break;
-    case TOp::StL: case TOp::StG: case TOp::Pop: case TOp::Jz: case TOp::Jnz: case TOp::Raise: pops = 1; break;
+    case TOp::StL: case TOp::StG: case TOp::Pop: case TOp::AppendL: case TOp::Jz: case TOp::Jnz: case TOp::Raise: pops = 1; break;
     case TOp::MkRefE: case TOp::LdE: case TOp::Add: case TOp::Sub: case TOp::Mul: case TOp::IDiv: case TOp::IMod:
     case TOp::Shl: case TOp::Shr: case TOp::BAnd: case TOp::BOr: case TOp::BXor: case TOp::FAdd: case TOp::FSub:
     case TOp::FMul: case TOp::FDiv: case TOp::CmpI: case TOp::CmpF: case TOp::CmpS: case TOp::CmpSet:
