@@ -18,7 +18,7 @@ std::string Upper(std::string s) {
 // The intrinsic routines the compiler handles itself (argument types vary).
 const char* const kIntrinsics[] = {"LENGTH", "SETLENGTH", "INC", "DEC", "LOW", "HIGH", "ORD", "CHR", "SUCC",
                                    "PRED", "ASSIGNED", "GETARRAYLENGTH", "SETARRAYLENGTH", "EXIT", "BREAK",
-                                   "CONTINUE", "ABS", "SIZEOF"};
+                                   "CONTINUE", "ABS", "SIZEOF", "INCLUDE", "EXCLUDE"};
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 namespace orvo::pascal {
 namespace {
 enum TIntrinsic : uint32_t { kLength, kSetLength, kInc, kDec, kLow, kHigh, kOrd, kChr, kSucc, kPred, kAssigned,
-                             kGetArrayLength, kSetArrayLength, kExit, kBreak, kContinue, kAbs, kSizeOf };
+                             kGetArrayLength, kSetArrayLength, kExit, kBreak, kContinue, kAbs, kSizeOf,
+                             kInclude, kExclude };
 uint32_t RelOf(uint32_t op) { return op - kOpEq; }
 }  // namespace
 
@@ -281,6 +282,16 @@ void TCompiler::EmitExpr(const TNode* n) {
           Emit(TOp::StRef);
           break;
         }
+        case kInclude: case kExclude:
+          EmitRef(a);
+          Emit(TOp::Dup);
+          Emit(TOp::LdRef);
+          Emit(TOp::SetNew);
+          EmitExpr(n->kids[1].get());
+          Emit(TOp::SetAdd);
+          Emit(TOp::SetOp, n->index == kInclude ? 0 : 1);
+          Emit(TOp::StRef);
+          break;
         default: ErrorAt(n->line, n->col, "Invalid use of intrinsic");
       }
       break;

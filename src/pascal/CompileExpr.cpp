@@ -8,7 +8,8 @@ namespace orvo::pascal {
 namespace {
 
 enum TIntrinsic : uint32_t { kLength, kSetLength, kInc, kDec, kLow, kHigh, kOrd, kChr, kSucc, kPred, kAssigned,
-                             kGetArrayLength, kSetArrayLength, kExit, kBreak, kContinue, kAbs, kSizeOf };
+                             kGetArrayLength, kSetArrayLength, kExit, kBreak, kContinue, kAbs, kSizeOf,
+                             kInclude, kExclude };
 
 TNodeP NewNode(TNodeKind k, TType* t, int line, int col) {
   auto n = std::make_unique<TNode>();
@@ -644,6 +645,16 @@ TNodeP TCompiler::ParseIntrinsic(uint32_t which, int line, int col) {
         n->kids.push_back(std::move(arg));
       }
       break;
+    case kInclude: case kExclude: {
+      if (!IsDesignator(arg.get()) || at->kind != TKind::Set) ErrorAt(line, col, "Set variable expected");
+      Expect(TTok::Comma);
+      TNodeP e = ParseExpr();
+      if (!IsOrdinal(e->type)) ErrorAt(e->line, e->col, "Ordinal type required");
+      n = node(tVoid_);
+      n->kids.push_back(std::move(arg));
+      n->kids.push_back(std::move(e));
+      break;
+    }
     case kSizeOf: {
       int64_t size = 4;
       switch (at->kind) {
