@@ -625,6 +625,25 @@ std::vector<TVar> TNativeCall::Items(size_t i) const {
   return out;
 }
 
+const TValue& TNativeCall::Field(size_t i, size_t f) const {
+  static const TValue nil = MakeNil();
+  const TValue& v = Arg(i);
+  if (v.tag != TTag::Arr) return nil;
+  const auto& items = static_cast<TAggregate*>(v.o)->items;
+  return f < items.size() ? items[f] : nil;
+}
+
+void TNativeCall::SetVarField(size_t i, size_t f, const TValue& nv) {
+  const TValue& v = Arg(i);
+  if (v.tag != TTag::Arr || nv.tag == TTag::RefS) return;
+  auto& items = static_cast<TAggregate*>(v.o)->items;
+  if (f >= items.size()) return;
+  Retain(nv);
+  TValue old = items[f];
+  items[f] = nv;
+  Release(old);
+}
+
 void TNativeCall::SetVar(size_t i, const TValue& nv) {
   if (i >= count_ || nv.tag == TTag::RefS) return;
   TValue& r = args_[i];

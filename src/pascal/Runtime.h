@@ -63,6 +63,11 @@ public:
   // The elements of an "array of const" argument.
   std::vector<TVar> Items(size_t i) const;
 
+  // Field f of a record argument (records such as TFindRec), and writing one
+  // field of a var record parameter in place.
+  const TValue& Field(size_t i, size_t f) const;
+  void SetVarField(size_t i, size_t f, const TValue& v);  // v is retained
+
   void SetVar(size_t i, const TValue& v);  // v is retained
   void SetVarInt(size_t i, int64_t v) { SetVar(i, MakeInt(v)); }
   void SetVarBool(size_t i, bool v) { SetVar(i, MakeInt(v ? 1 : 0)); }

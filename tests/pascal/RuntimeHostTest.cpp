@@ -70,6 +70,20 @@ begin end.)");
   }
 }
 
+TEST(RuntimeHost, NativeWritesFieldsOfAVarRecord) {
+  TScriptRuntime rt;
+  rt.AddPrelude("type TFindRec = record Name: String; Attributes, SizeHigh, SizeLow: Cardinal; FindHandle: Integer; end;");
+  rt.RegisterFunction("function FindFirst(const FileName: String; var FindRec: TFindRec): Boolean;", [](TNativeCall& c) {
+    TVar name(MakeStr(c.Str(0) + ".txt"), true);
+    c.SetVarField(1, 0, name.Get());
+    c.SetVarField(1, 3, MakeInt(1234));
+    c.SetResultBool(true);
+    return true;
+  });
+  Load(rt, "function Run: String;\nvar R: TFindRec;\nbegin\n  if FindFirst('a', R) then Result := R.Name + IntToStr(R.SizeLow);\nend;\nbegin end.");
+  EXPECT_EQ("a.txt1234", CallStr(rt, "Run"));
+}
+
 TEST(RuntimeHost, CompilerChecksCallsAgainstDeclarations) {
   TNativeDeclarations d;
   d.functions.push_back("function GetIniInt(const Section, Key: String; const Default, Min, Max: Longint; const Filename: String): Longint;");
