@@ -139,6 +139,8 @@ void TCompiler::EmitExpr(const TNode* n) {
       if (n->op == kConvIntToDbl) Emit(TOp::I2F);
       else if (n->op == kConvCharToStr) Emit(TOp::Chr2S);
       else if (n->op == kConvWrap && n->index != kWidthI64) Emit(TOp::Wrap, n->index);
+      else if (n->op == kConvClass) Emit(TOp::ChkCls, n->index);
+      else if (n->op == kConvIs) Emit(TOp::IsCls, n->index);
       break;
     case TNodeKind::SetCtor:
       Emit(TOp::SetNew);

@@ -57,6 +57,21 @@ TNodeP TCompiler::ParseExpr() {
       case TTok::Gt: op = kOpGt; break;
       case TTok::Ge: op = kOpGe; break;
       case TTok::KIn: op = kOpIn; break;
+      case TTok::KIs: {
+        // expr "is" ClassName
+        int line = tok_.line, col = tok_.col;
+        NextToken();
+        TType* t = Is(TTok::Ident) ? FindType(tok_.upper) : nullptr;
+        if (!t || t->kind != TKind::Class) Error("Class type expected");
+        NextToken();
+        if (a->type->kind != TKind::Class && a->type->kind != TKind::Nil) ErrorAt(line, col, "Object expected");
+        TNodeP n = NewNode(TNodeKind::Convert, tBoolean_, line, col);
+        n->op = kConvIs;
+        n->index = AddMember(t->cls->upper, "", 3, 0, false);
+        n->kids.push_back(std::move(a));
+        a = std::move(n);
+        continue;
+      }
       default: return a;
     }
     int line = tok_.line, col = tok_.col;
@@ -309,8 +324,18 @@ TNodeP TCompiler::ParseIdentifier(const TToken& t) {
         return n;
       }
       if (to->kind == TKind::Class && (from->kind == TKind::Class || from->kind == TKind::Nil)) {
-        a->type = to;
-        return a;
+        bool upcast = from->kind == TKind::Nil;
+        for (TClassInfo* c = from->cls; c && !upcast; c = c->parent) upcast = c == to->cls;
+        if (upcast) {
+          a->type = to;
+          return a;
+        }
+        // a downcast is checked when it runs
+        TNodeP n = NewNode(TNodeKind::Convert, to, t.line, t.col);
+        n->op = kConvClass;
+        n->index = AddMember(to->cls->upper, "", 3, 0, false);
+        n->kids.push_back(std::move(a));
+        return n;
       }
       if (to->kind == TKind::Str && (from->kind == TKind::Str || from->kind == TKind::Char)) return Coerce(std::move(a), to, "typecast");
       if (to->kind == TKind::Dbl && (from->kind == TKind::Int || from->kind == TKind::Dbl)) return Coerce(std::move(a), to, "typecast");

@@ -124,7 +124,7 @@ using TNodeP = std::unique_ptr<TNode>;
 enum TBinOp : uint32_t { kOpAdd, kOpSub, kOpMul, kOpDivide, kOpDiv, kOpMod, kOpAnd, kOpOr, kOpXor, kOpShl, kOpShr,
                          kOpEq, kOpNe, kOpLt, kOpLe, kOpGt, kOpGe, kOpIn, kOpAndThen, kOpOrElse };
 enum TUnOp : uint32_t { kOpNeg, kOpNot };
-enum TConvOp : uint32_t { kConvIntToDbl, kConvCharToStr, kConvWrap, kConvNone };
+enum TConvOp : uint32_t { kConvIntToDbl, kConvCharToStr, kConvWrap, kConvNone, kConvClass, kConvIs };
 
 class TCompiler {
 public:

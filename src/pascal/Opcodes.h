@@ -92,6 +92,8 @@ enum class TOp : uint8_t {
   CallM,     // obj args -> [result] ; method A of the class table
   Case,      // - (reserved)
   AppendL,   // s -> ; local A := local A + s, in place when the string is not shared
+  ChkCls,    // obj -> obj ; raises "Invalid typecast" unless obj is nil or of class member A (or derived)
+  IsCls,     // obj -> Boolean: obj is not nil and of class member A (or derived)
   Count_
 };
 

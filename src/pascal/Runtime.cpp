@@ -56,6 +56,25 @@ int TScriptRuntime::ClassIndex(const std::string& upperName) const {
   return -1;
 }
 
+bool TScriptRuntime::ClassIs(int cls, int target) const {
+  for (int guard = 0; cls >= 0 && guard < 256; ++guard) {
+    if (cls == target) return true;
+    const std::string& parent = classes_[static_cast<size_t>(cls)].decl.parent;
+    cls = parent.empty() ? -1 : ClassIndex(Upper(parent));
+  }
+  return false;
+}
+
+// Objects of classes the runtime does not know (or casts to unknown classes)
+// pass: only what the registrations can decide is refused.
+bool TScriptRuntime::ObjectIs(const TValue& v, uint32_t member) const {
+  int target = members_[member].classIndex;
+  int cls = static_cast<THostObject*>(v.o)->classIndex;
+  if (target < 0 || cls < 0 || target >= static_cast<int>(classes_.size()) || cls >= static_cast<int>(classes_.size()))
+    return true;
+  return ClassIs(cls, target);
+}
+
 void TScriptRuntime::Load(const std::string& codeBytes) {
   if (loaded_) throw Exception("A script is already loaded");
   code_ = LoadScriptCode(codeBytes);
@@ -86,9 +105,11 @@ void TScriptRuntime::Load(const std::string& codeBytes) {
     TMemberBinding mb;
     mb.member = m.member;
     mb.kind = m.kind == 0 ? TMemberKind::GetProperty : m.kind == 1 ? TMemberKind::SetProperty : TMemberKind::Method;
+    if (m.kind == 3) mb.handler = nullptr;
     mb.nargs = m.nargs;
     mb.hasResult = m.hasResult;
     int ci = ClassIndex(m.className);
+    mb.classIndex = ci;
     if (ci >= 0) mb.handler = classes_[static_cast<size_t>(ci)].handler;
     members_.push_back(std::move(mb));
   }

@@ -184,6 +184,8 @@ public:
 
   // Object registry for SetResultObject.
   int ClassIndex(const std::string& upperName) const;
+  // Whether class index cls is target or derives from it.
+  bool ClassIs(int cls, int target) const;
 
 private:
   friend class TNativeCall;
@@ -210,6 +212,7 @@ private:
     TMemberHandler handler;
     std::string member;
     TMemberKind kind;
+    int classIndex = -1;  // casts: the target class
     uint8_t nargs;
     bool hasResult;
   };
@@ -240,6 +243,7 @@ private:
   [[noreturn]] void Fault(const std::string& msg);
   void CallNative(uint32_t import, TValue*& sp);
   void CallMember(uint32_t member, TValue*& sp);
+  bool ObjectIs(const TValue& v, uint32_t member) const;
   bool Leave(uint32_t target, uint32_t depth, uint32_t& pc);
   void StepCheck();
   std::string ValueText(const TValue& v, int depth = 0) const;

@@ -38,7 +38,7 @@ public:
       if (!ValidTypeCode(imp.result) || (imp.result & kTypeVar)) Invalid("import result type");
     }
     for (const auto& m : c_.members)
-      if (m.kind > 2 || m.className.empty() || m.member.empty()) Invalid("class member");
+      if (m.kind > 3 || m.className.empty() || (m.member.empty() && m.kind != 3)) Invalid("class member");
     if (c_.procs.size() > (1u << 20)) Invalid("too many procedures");
     for (size_t i = 0; i < c_.procs.size(); ++i) CheckProc(c_.procs[i], i);
   }
@@ -193,6 +193,7 @@ private:
       case TOp::GetProp: need(a < c_.members.size() && c_.members[a].kind == 0, "property"); break;
       case TOp::SetProp: need(a < c_.members.size() && c_.members[a].kind == 1, "property"); break;
       case TOp::CallM: need(a < c_.members.size() && c_.members[a].kind == 2, "method"); break;
+      case TOp::ChkCls: case TOp::IsCls: need(a < c_.members.size() && c_.members[a].kind == 3, "class"); break;
       default: break;
     }
   }
@@ -222,6 +223,7 @@ void InstrEffect(const TScriptCode& c, const uint32_t* w, int& pops, int& pushes
       break;
     case TOp::MkRefF: case TOp::LdRef: case TOp::LdF: case TOp::Neg: case TOp::BNot: case TOp::LNot:
     case TOp::FNeg: case TOp::I2F: case TOp::Wrap: case TOp::Chr2S: case TOp::Copy: case TOp::Len:
+    case TOp::ChkCls: case TOp::IsCls:
       pops = 1; pushes = 1;
       break;
     case TOp::I2F1: case TOp::Dup:

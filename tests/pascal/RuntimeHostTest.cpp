@@ -180,6 +180,38 @@ begin end.)");
   }
 }
 
+TEST(RuntimeHost, ClassCastsAreCheckedAndIsTestsTheClass) {
+  TScriptRuntime rt;
+  int objects[3];
+  auto none = [](const std::string&, TMemberKind, TNativeCall&) { return false; };
+  rt.RegisterClass({"TBase", "", {}, {}}, none);
+  rt.RegisterClass({"TDerived", "TBase", {}, {}}, none);
+  rt.RegisterClass({"TOther", "TBase", {}, {}}, none);
+  rt.RegisterFunction("function Make(Kind: Integer): TBase;", [&](TNativeCall& c) {
+    int k = static_cast<int>(c.Int(0));
+    if (k == 0) c.SetResultObject(nullptr, "");
+    else c.SetResultObject(&objects[k], k == 1 ? "TDerived" : "TOther");
+    return true;
+  });
+  Load(rt, R"(
+function Test(Kind: Integer): String;
+var D: TDerived;
+begin
+  if Make(Kind) is TDerived then Result := 'is ' else Result := 'not ';
+  D := TDerived(Make(Kind));
+  Result := Result + 'cast';
+end;
+begin end.)");
+  EXPECT_EQ("is cast", CallStr(rt, "Test", {TCallArg::Int(1)}));
+  EXPECT_EQ("not cast", CallStr(rt, "Test", {TCallArg::Int(0)}));
+  try {
+    CallStr(rt, "Test", {TCallArg::Int(2)});
+    FAIL() << "no error";
+  } catch (const EScriptError& e) {
+    EXPECT_EQ("Invalid typecast", e.Message());
+  }
+}
+
 TEST(RuntimeHost, CallByNameConvertsArgumentsAndDropsThePlaceholder) {
   TScriptRuntime rt;
   Load(rt, R"(
