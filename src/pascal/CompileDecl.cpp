@@ -108,6 +108,13 @@ TCompiler::TCompiler(const std::string& source, const std::string& fileName, con
     s.value.i = n[0] == 'T';
     globals_[n] = s;
   }
+  for (const char* n : {"MAXINT", "MAXLONGINT"}) {
+    TSymbol s{TSymKind::Const, n};
+    s.type = tInteger_;
+    s.value.type = tInteger_;
+    s.value.i = INT32_MAX;
+    globals_[n] = s;
+  }
   for (uint32_t i = 0; i < sizeof kIntrinsics / sizeof *kIntrinsics; ++i) {
     TSymbol s{TSymKind::Intrinsic, kIntrinsics[i]};
     s.index = i;
