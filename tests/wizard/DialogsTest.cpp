@@ -87,6 +87,31 @@ TEST_F(FolderTree, NewFoldersTakeTheFirstFreeNumberFromTwo) {
   EXPECT_EQ(tree->Directory(), root + L"\\Apps\\Alpha\\Empty");
 }
 
+TEST_F(FolderTree, OnlyNewFoldersAreRenamedAndTheCallerMayRefuse) {
+  std::vector<std::wstring> asked;
+  tree->OnRename = [&](TObject*, std::wstring& name, bool& accept) {
+    asked.push_back(name);
+    accept = name.find(L'?') == std::wstring::npos;
+  };
+  HWND w = tree->Handle();
+  tree->ChangeDirectory(root + L"\\Apps\\Orvo", false);
+  SendMessageW(w, WM_KEYDOWN, VK_F2, 0);  // a folder on disk: no editing
+  EXPECT_EQ(TreeView_GetEditControl(w), nullptr);
+  tree->CreateNewDirectory(L"Plugins");   // starts editing the new node's label
+  HWND edit = TreeView_GetEditControl(w);
+  ASSERT_NE(edit, nullptr);
+  SetWindowTextW(edit, L"Bad?Name");
+  TreeView_EndEditLabelNow(w, FALSE);
+  EXPECT_EQ(tree->Directory(), root + L"\\Apps\\Orvo\\Plugins");  // refused: the old name stays
+  SendMessageW(w, WM_KEYDOWN, VK_F2, 0);
+  edit = TreeView_GetEditControl(w);
+  ASSERT_NE(edit, nullptr);
+  SetWindowTextW(edit, L"Add-ons");
+  TreeView_EndEditLabelNow(w, FALSE);
+  EXPECT_EQ(tree->Directory(), root + L"\\Apps\\Orvo\\Add-ons");
+  EXPECT_EQ(asked, (std::vector<std::wstring>{L"Bad?Name", L"Add-ons"}));
+}
+
 TEST_F(FolderTree, FriendlyTreeOffGivesLines) {
   HKEY key;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", 0,
