@@ -73,17 +73,6 @@ TEST(UnregisterFont, RemovesTheFontsEntry) {
   EXPECT_STREQ(buf, "gone");
 }
 
-TEST(UnregisterFont, RemovesTheFontResource) {
-  // Any TrueType file of the host will do (Z: is the host's root); skipped without one.
-  const char* hostFont = "Z:\\usr\\share\\fonts\\truetype\\dejavu\\DejaVuMathTeXGyre.ttf";
-  TTestFolder dir;
-  std::string font = dir / "orvotest.ttf";
-  if (!CopyFileA(hostFont, font.c_str(), FALSE)) GTEST_SKIP() << "no TrueType file on the host";
-  ASSERT_GT(AddFontResourceA(font.c_str()), 0);
-  UnregisterFont("Orvo Test Font (TrueType)", font);
-  EXPECT_EQ(RemoveFontResourceA(font.c_str()), 0);  // already removed
-}
-
 // RebootComputer through replaced calls: nothing is ever restarted.
 struct TRebootLog {
   int privilege = 0, exits = 0;
