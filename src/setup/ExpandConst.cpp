@@ -165,10 +165,30 @@ std::string Decimal(HWND wnd) {
 }  // namespace
 
 bool DecodeConstArgument(const std::string& s, std::string& out) {
+  // Nested constants keep their own "%" text: they decode their arguments
+  // themselves when they are expanded.
+  const TLeadByteSet& lead = ActiveLeadBytes();
   out.clear();
+  int level = 0;
   for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '%') {
-      out += s[i];
+    if (CharLengthAt(s, i, lead) == 2) {
+      out.append(s, i, 2);
+      ++i;
+      continue;
+    }
+    const char c = s[i];
+    if (c == '{') {
+      if (i + 1 < s.size() && s[i + 1] == '{') {
+        out += "{{";
+        ++i;
+        continue;
+      }
+      ++level;
+    } else if (c == '}' && level > 0) {
+      --level;
+    }
+    if (c != '%' || level > 0) {
+      out += c;
       continue;
     }
     const int hi = i + 1 < s.size() ? HexDigit(s[i + 1]) : -1;

@@ -29,7 +29,8 @@ extern TUninstallConstValues UninstallConstValues;
 // Set while the debugger asks for a value: "code" constants are refused then.
 extern bool EvaluatingForDebugger;
 
-// Decodes "%xx" (two hexadecimal digits) in a constant's argument; false when a
+// Decodes "%xx" (two hexadecimal digits) in a constant's argument, outside nested
+// constants (they decode their own); false when a
 // "%" is not followed by two hexadecimal digits.
 bool DecodeConstArgument(const std::string& s, std::string& out);
 // The first `c` outside nested constants (lead bytes skipped), or npos.

@@ -26,6 +26,7 @@
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
+#include "setup/SetupDataBlocks.h"
 #include "setup/SettingsFile.h"
 #include "setup/SetupEntryConditions.h"
 #include "setup/SetupSession.h"
@@ -107,10 +108,13 @@ void ReadSetupData() {
   const std::string fileName = LoaderMode ? SetupFilename : ChangeFileExt(SetupFilename, "") + "-0.bin";
   if (!FileExists(fileName)) ShowSetupError(msgSetupFileMissing, {ExtractFileName(fileName)});
   bool showLanguageDialog = false;
+  SetupData = {};
+  ActiveLanguage = -1;
   TSetupDataReadOptions options;
   options.System = WindowsVersion;
   options.AfterTypeEntries = [&](TSetupData&) { AfterTypeEntries(showLanguageDialog); };
   options.MessageText = [](int id) { return SetupMessages[id]; };
+  options.OpenBlock = OpenSetupDataBlock;
   try {
     TFile file(fileName, FileCreateMode::OpenExisting, FileAccessMode::Read, FileShareMode::Read);
     LoadSetupData(file, SetupDataOffset, SetupData, options);
