@@ -34,6 +34,12 @@ for t in "$here"/tests/scripts/*.sh; do
     failed=$((failed + 1)); echo "script $name: FAILED (log: $build/script-$name.log)"; tail -n 20 "$build/script-$name.log"
   fi
 done
+# A short run of every libFuzzer target (scripts/fuzz.sh runs them long).
+if "$here/scripts/fuzz.sh" "${ORVO_FUZZ_SECONDS:-10}" >"$build/fuzz-short.log" 2>&1; then
+  passed=$((passed + 1)); echo "fuzz: passed ($(grep -c ': ok' "$build/fuzz-short.log") targets)"
+else
+  failed=$((failed + 1)); echo "fuzz: FAILED (log: $build/fuzz-short.log)"; tail -n 20 "$build/fuzz-short.log"
+fi
 wineserver -k 2>/dev/null || true
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

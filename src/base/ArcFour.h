@@ -5,10 +5,13 @@
 #pragma once
 #include <cstdint>
 
+// The same definition as the decompression library's tables use.
+#ifndef ORVO_STDCALL
 #if defined(_WIN32) && defined(__i386__)
-#define ORVO_STDCALL __attribute__((stdcall))
+#define ORVO_STDCALL __attribute__((__stdcall__))
 #else
 #define ORVO_STDCALL
+#endif
 #endif
 
 namespace orvo {

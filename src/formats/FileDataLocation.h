@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/Md5.h"
+#include "formats/SetupEntries.h"
 
 namespace orvo {
 
@@ -32,5 +33,10 @@ struct TFileDataLocation {
   bool Compressed() const { return LocationFlags & kChunkCompressed; }
   bool CallOptimized() const { return LocationFlags & kCallInstructionOptimized; }
 };
+
+// The setup data's record and this view of it carry the same fields; values
+// beyond the signed ranges come out negative, which the extractor refuses.
+TFileDataLocation ToFileDataLocation(const TSetupFileLocationEntry& entry);
+TSetupFileLocationEntry ToSetupFileLocationEntry(const TFileDataLocation& location);
 
 }  // namespace orvo

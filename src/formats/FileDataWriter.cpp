@@ -134,8 +134,17 @@ void TFileDataWriter::BeginChunk(bool compressed, bool encrypted) {
   chunkProduced_ = 0;
   chunkStreamSize_ = 0;
   chunkFirstFile_ = locations_.size();
-  auto write = [this](const void* data, uint32_t count) { WriteChunkStream(data, count); };
-  compressor_ = options_.Compressors(compressed ? options_.CompressionMethod : 0, write);
+  auto write = [this](const void* data, size_t count) {
+    auto p = static_cast<const uint8_t*>(data);
+    for (; count > kPieceSize; p += kPieceSize, count -= kPieceSize) WriteChunkStream(p, kPieceSize);
+    WriteChunkStream(p, uint32_t(count));
+  };
+  if (compressed) {
+    if (!options_.Compressor) throw Exception("TFileDataWriter: no compressor for the compression method");
+    compressor_ = options_.Compressor(write);
+  } else {
+    compressor_ = std::make_unique<TStoredCompressor>(write);
+  }
   inChunk_ = true;
 }
 
@@ -158,8 +167,6 @@ size_t TFileDataWriter::AddFile(TByteStream& data, const TFileDataOptions& optio
     EndChunk();
     BeginChunk(compressed, encrypted);
   }
-  // PENDING: the call transform's encoder joins here once it is in the library.
-  if (options.CallOptimize) throw Exception("Call-optimized files are not supported yet");
 
   TFileDataLocation loc;
   loc.FirstSliceIndex = chunkFirstSlice_;
@@ -171,17 +178,21 @@ size_t TFileDataWriter::AddFile(TByteStream& data, const TFileDataOptions& optio
   loc.FileVersionLS = options.FileVersionLS;
   loc.LocationFlags = uint8_t((options.VersionInfoValid ? TFileDataLocation::kVersionInfoValid : 0) |
                               (options.TimeStampInUTC ? TFileDataLocation::kTimeStampInUTC : 0) |
+                              (options.CallOptimize ? TFileDataLocation::kCallInstructionOptimized : 0) |
                               (compressed ? TFileDataLocation::kChunkCompressed : 0) |
                               (encrypted ? TFileDataLocation::kChunkEncrypted : 0));
 
   // Reads into a buffer of its own: the chunk stream encrypts through buffer_.
-  std::vector<uint8_t> piece(kPieceSize);
+  std::vector<uint8_t>& piece = input_;
+  piece.resize(kPieceSize);
+  TCallInstructionOptimizer calls(true);
   TMD5Context md5;
   int64_t size = 0;
   for (;;) {
     uint32_t n = data.Read(piece.data(), kPieceSize);
     if (n == 0) break;
     md5.Update(piece.data(), n);
+    if (options.CallOptimize) calls.Transform(piece.data(), n);
     compressor_->Compress(piece.data(), n);
     size += n;
     if (options_.Progress) options_.Progress(n);

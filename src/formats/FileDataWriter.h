@@ -12,7 +12,8 @@
 
 #include "base/ArcFour.h"
 #include "base/ByteStream.h"
-#include "formats/ChunkCompressor.h"
+#include "formats/Compressor.h"
+#include "formats/CallInstructionOptimizer.h"
 #include "formats/FileDataLocation.h"
 
 namespace orvo {
@@ -27,6 +28,9 @@ public:
 
 struct TFileDataWriterOptions {
   uint8_t CompressionMethod = 0;  // 0 stored, 1 zlib, 2 bzip2, 3 LZMA
+  // Makes the compressor of compressed chunks (CompressorFactory(method, level)
+  // of the static codecs, or a TLZMACompressor); needed unless the method is 0.
+  TCompressorFactory Compressor;
   bool SolidCompression = false;  // consecutive files with the same chunk settings share a chunk
   std::string Password;           // not empty: chunks of files with Encrypt set are encrypted
   // Fills the 8 salt bytes of each encrypted chunk; default: the system's random source.
@@ -35,7 +39,6 @@ struct TFileDataWriterOptions {
   // format's 4 GB), and the slice count per disk, which only names the files.
   uint32_t SliceSize = 0;
   int32_t SliceCountPerDisk = 1;
-  TChunkCompressorFactory Compressors = DefaultChunkCompressorFactory();
   // Called with the number of source bytes consumed, after each piece.
   std::function<void(uint32_t bytes)> Progress;
 };
@@ -99,9 +102,10 @@ private:
   int64_t chunkProduced_ = 0;
   int64_t chunkStreamSize_ = 0;
   size_t chunkFirstFile_ = 0;
-  std::unique_ptr<TChunkCompressor> compressor_;
+  std::unique_ptr<TCustomCompressor> compressor_;
   TArcFourContext cipher_{};
-  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t> buffer_;  // encrypted stream pieces
+  std::vector<uint8_t> input_;   // a file's data pieces
 
   std::vector<TFileDataLocation> locations_;
   bool finished_ = false;

@@ -5,7 +5,9 @@
 #include "base/Exception.h"
 #include "base/Md5.h"
 #include "base/StrFormat.h"
+#include "formats/CallInstructionOptimizer.h"
 #include "formats/PasswordHash.h"
+#include "formats/StoredDecompressor.h"
 #include "formats/SliceNames.h"
 
 namespace orvo {
@@ -25,11 +27,14 @@ bool IsAbsolutePath(const std::string& path) {
 }  // namespace
 
 TFileExtractor::TFileExtractor(TFileExtractorSettings settings, TFileExtractorHost& host,
-                               const TChunkDecompressorFactory& factory)
+                               TDecompressorClass compressedClass)
     : settings_(std::move(settings)), host_(host), buffer_(kPieceSize) {
+  if (!compressedClass) compressedClass = DecompressorClassOf(settings_.CompressionMethod);
+  if (!compressedClass)
+    throw ECompressInternalError(Format("Unknown compression method %u", unsigned(settings_.CompressionMethod)));
   auto read = [this](void* buffer, uint32_t count) { return ReadChunkData(buffer, count); };
-  decompressors_[0] = factory(0, read);
-  decompressors_[1] = factory(settings_.CompressionMethod, read);
+  decompressors_[0] = NewDecompressor<TStoredDecompressor>(read);
+  decompressors_[1] = compressedClass(read);
 }
 
 TFileExtractor::~TFileExtractor() = default;
@@ -182,13 +187,14 @@ void TFileExtractor::ExtractFileData(const TFileDataLocation& location, TByteStr
   dest.Seek(0);
 
   TMD5Context md5;
-  // PENDING: the call transform's decoder joins here once it is in the library.
-  if (location.CallOptimized()) InternalError("Call-optimized files are not supported yet");
+  std::unique_ptr<TCallInstructionOptimizer> calls;
+  if (location.CallOptimized()) calls = std::make_unique<TCallInstructionOptimizer>(false);
   int64_t remaining = location.DataSize;
   try {
     while (remaining > 0) {
       uint32_t n = remaining < int64_t(kPieceSize) ? uint32_t(remaining) : kPieceSize;
       DecompressBytes(buffer_.data(), n);
+      if (calls) calls->Transform(buffer_.data(), n);
       remaining -= n;
       md5.Update(buffer_.data(), n);
       dest.Write(buffer_.data(), n);

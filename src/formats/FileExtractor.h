@@ -15,8 +15,9 @@
 
 #include "base/ArcFour.h"
 #include "base/ByteStream.h"
-#include "formats/ChunkDecompressor.h"
+#include "formats/Decompressor.h"
 #include "formats/FileDataLocation.h"
+#include "formats/SetupEntries.h"
 
 namespace orvo {
 
@@ -55,8 +56,9 @@ using TExtractorProgress = std::function<void(uint32_t bytes)>;
 
 class TFileExtractor {
 public:
-  TFileExtractor(TFileExtractorSettings settings, TFileExtractorHost& host,
-                 const TChunkDecompressorFactory& factory = DefaultChunkDecompressorFactory());
+  // `compressedClass` decompresses compressed chunks; null: the class of the
+  // settings' CompressionMethod.
+  TFileExtractor(TFileExtractorSettings settings, TFileExtractorHost& host, TDecompressorClass compressedClass = nullptr);
   ~TFileExtractor();
   TFileExtractor(const TFileExtractor&) = delete;
   TFileExtractor& operator=(const TFileExtractor&) = delete;
@@ -72,6 +74,14 @@ public:
   // must follow SeekToFile for the same location.
   void ExtractFileData(const TFileDataLocation& location, TByteStream& dest,
                        const TExtractorProgress& progress, bool verify);
+  // The same for the setup data's file location entries.
+  void SeekToFile(const TSetupFileLocationEntry& location, const TExtractorProgress& progress = {}) {
+    SeekToFile(ToFileDataLocation(location), progress);
+  }
+  void ExtractFileData(const TSetupFileLocationEntry& location, TByteStream& dest,
+                       const TExtractorProgress& progress, bool verify) {
+    ExtractFileData(ToFileDataLocation(location), dest, progress, verify);
+  }
 
   // Test seams: how often a chunk was (re)started, and the slice now open.
   int ChunkStartCount() const { return chunkStarts_; }
@@ -94,11 +104,11 @@ private:
   void OpenSlice(int32_t sliceIndex);
   uint32_t ReadChunkData(void* buffer, uint32_t count);
   void DecompressBytes(void* buffer, uint32_t count);
-  TChunkDecompressor& ChunkDecompressor(bool compressed) { return *decompressors_[compressed ? 1 : 0]; }
+  TCustomDecompressor& ChunkDecompressor(bool compressed) { return *decompressors_[compressed ? 1 : 0]; }
 
   TFileExtractorSettings settings_;
   TFileExtractorHost& host_;
-  std::unique_ptr<TChunkDecompressor> decompressors_[2];
+  std::unique_ptr<TCustomDecompressor> decompressors_[2];
   std::unique_ptr<TByteStream> source_;
   int32_t openSlice_ = -1;
   TChunk chunk_;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "formats/SetupDataBlocks.h"
 #include "formats/SetupRecordIO.h"
 
 namespace orvo {
@@ -100,13 +101,13 @@ void ReadFileLocationBlock(TByteStream& block, TSetupData& data) {
 void LoadSetupData(TByteStream& file, uint64_t offset, TSetupData& data, const TSetupDataReadOptions& options) {
   file.Seek(offset);
   ReadSetupDataID(file, options);
-  if (!options.OpenBlock) throw Exception("Internal error: no compressed block reader for the setup data");
+  const TBlockReaderFactory open = options.OpenBlock ? options.OpenBlock : SetupBlockReader();
   try {
     {
-      auto block = options.OpenBlock(file);
+      auto block = open(file);
       ReadSetupBlock1(*block, data, options);
     }
-    auto block = options.OpenBlock(file);
+    auto block = open(file);
     ReadFileLocationBlock(*block, data);
   } catch (const ECompressDataError&) {
     RaiseSetupError(options, kMsgSetupFileCorrupt);

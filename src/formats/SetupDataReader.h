@@ -44,7 +44,7 @@ struct TSetupDataReadOptions {
   std::function<void(TSetupData&)> AfterTypeEntries;
   // The text of message 148 or 149 in the active language; empty: built-in English.
   std::function<std::string(int messageID)> MessageText;
-  // The block reader; empty: the LZMA compressed block reader.
+  // The block reader; empty: the LZMA compressed block reader (SetupBlockReader).
   TBlockReaderFactory OpenBlock;
 };
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <limits>
 
+#include "formats/SetupDataBlocks.h"
 #include "formats/SetupRecordIO.h"
 
 namespace orvo {
@@ -43,13 +44,13 @@ void WriteSetupBlock1(TByteStream& out, const TSetupData& data) {
 void WriteFileLocationBlock(TByteStream& out, const TSetupData& data) { WriteEntries<seFileLocation>(out, data); }
 
 void SaveSetupData(TByteStream& out, const TSetupData& data, const TBlockWriteFn& writeBlock) {
-  if (!writeBlock) throw Exception("Internal error: no compressed block writer for the setup data");
+  const TBlockWriteFn write = writeBlock ? writeBlock : SetupBlockWriter();
   WriteSetupDataID(out);
   TMemoryStream block1, block2;
   WriteSetupBlock1(block1, data);
   WriteFileLocationBlock(block2, data);
-  writeBlock(out, block1.Data());
-  writeBlock(out, block2.Data());
+  write(out, block1.Data());
+  write(out, block2.Data());
 }
 
 }  // namespace orvo

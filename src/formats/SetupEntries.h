@@ -187,12 +187,12 @@ enum class TSetupFileLocationFlag : unsigned {
 };
 extern const TOptionNames<8> kSetupFileLocationFlagNames;
 struct TSetupFileLocationEntry {
-  uint32_t FirstSliceIndex = 0;        // 0
-  uint32_t LastSliceIndex = 0;         // 4
-  uint32_t ChunkStart = 0;             // 8
-  uint64_t OffsetInChunk = 0;          // 12
-  uint64_t DataSize = 0;               // 20
-  uint64_t ChunkCompressedSize = 0;    // 28
+  int32_t FirstSliceIndex = 0;         // 0
+  int32_t LastSliceIndex = 0;          // 4
+  int32_t ChunkStart = 0;              // 8
+  int64_t OffsetInChunk = 0;           // 12
+  int64_t DataSize = 0;                // 20
+  int64_t ChunkCompressedSize = 0;     // 28
   std::array<uint8_t, 16> MD5Digest{}; // 36
   uint64_t SourceTimeStamp = 0;        // 52; FILETIME, local unless TimeStampInUTC
   uint32_t FileVersionMS = 0;          // 60

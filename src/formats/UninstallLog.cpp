@@ -59,6 +59,7 @@ public:
     while (count) {
       if (used_ == buffer_.size()) NextBlock();
       size_t n = buffer_.size() - used_;
+      if (n == 0) continue;  // an empty block: take the next one
       if (n > count) n = count;
       std::memcpy(p, buffer_.data() + used_, n);
       used_ += n;
@@ -71,6 +72,7 @@ private:
   [[noreturn]] void Corrupt() { RaiseLogError(msgUninstallDataCorrupted, fileName_); }
 
   void ReadFile(void* out, uint32_t count) {
+    if (count == 0) return;
     uint32_t done = 0;
     while (done < count) {
       uint32_t n = file_.Read(static_cast<uint8_t*>(out) + done, count - done);
@@ -168,11 +170,13 @@ std::string PackUninstallStrings(const std::vector<std::string>& strings) {
   return out;
 }
 
-std::vector<std::string> UnpackUninstallStrings(std::string_view data, size_t maxCount) {
-  std::vector<std::string> out(maxCount);
+namespace {
+
+// Unpacks up to maxCount strings; returns how many were complete.
+size_t UnpackInto(std::string_view data, size_t maxCount, const std::function<std::string&(size_t)>& slot) {
   auto* p = reinterpret_cast<const uint8_t*>(data.data());
-  size_t pos = 0, size = data.size();
-  for (size_t i = 0; i < maxCount && pos < size; ++i) {
+  size_t pos = 0, size = data.size(), i = 0;
+  for (; i < maxCount && pos < size; ++i) {
     uint8_t b = p[pos++];
     uint64_t len;
     if (b == 0xFF) break;
@@ -188,9 +192,24 @@ std::vector<std::string> UnpackUninstallStrings(std::string_view data, size_t ma
       len = b;
     }
     if (len > size - pos) break;
-    out[i].assign(data.substr(pos, len));
+    slot(i).assign(data.substr(pos, len));
     pos += len;
   }
+  return i;
+}
+
+}  // namespace
+
+std::vector<std::string> UnpackUninstallStrings(std::string_view data, size_t maxCount) {
+  std::vector<std::string> out(maxCount);
+  UnpackInto(data, maxCount, [&](size_t i) -> std::string& { return out[i]; });
+  return out;
+}
+
+std::vector<std::string> UnpackAllUninstallStrings(std::string_view data) {
+  std::vector<std::string> out;
+  size_t n = UnpackInto(data, data.size(), [&](size_t) -> std::string& { return out.emplace_back(); });
+  out.resize(n);
   return out;
 }
 
@@ -224,7 +243,7 @@ void TUninstallLog::Clear() {
   Flags = 0;
 }
 
-void TUninstallLog::Save(TByteStream& file, bool append, bool updateAppName) {
+void TUninstallLog::Save(TByteStream& file, bool append, bool updateAppName, const std::string& fileName) {
   std::array<uint8_t, kUninstallLogHeaderSize> header{};
   if (!append) {
     file.Seek(0);
@@ -232,7 +251,11 @@ void TUninstallLog::Save(TByteStream& file, bool append, bool updateAppName) {
   } else {
     file.Seek(0);
     file.ReadExact(header.data(), kUninstallLogHeaderSize);
-    file.Seek(GetU32(header.data() + kOffEndOffset));
+    // The header is not checked, but an end offset outside the file would
+    // write the new blocks into a hole the file never paid for.
+    uint32_t end = GetU32(header.data() + kOffEndOffset);
+    if (end < kUninstallLogHeaderSize || end > file.Size()) RaiseLogError(msgUninstallDataCorrupted, fileName);
+    file.Seek(end);
   }
   uint32_t count = GetU32(header.data() + kOffRecordCount);
   TBlockStreamWriter blocks(file);

@@ -65,6 +65,8 @@ std::string PackUninstallStrings(const std::vector<std::string>& strings);
 // the data; missing strings are empty. A length that runs past the data ends
 // the unpacking there.
 std::vector<std::string> UnpackUninstallStrings(std::string_view data, size_t maxCount);
+// Every string the data holds, up to the end byte (for inspection).
+std::vector<std::string> UnpackAllUninstallStrings(std::string_view data);
 
 // The 448-byte header as stored.
 struct TUninstallLogHeader {
@@ -99,8 +101,9 @@ public:
   // Writes the records to a freshly created stream (append false) or behind
   // the blocks of an existing log (append true; its header is not checked and
   // its blocks are kept byte for byte). AppName is written when not appending
-  // or when `updateAppName`.
-  void Save(TByteStream& file, bool append, bool updateAppName);
+  // or when `updateAppName`. An existing log whose end offset lies outside the
+  // file raises EUninstallLogError 171 (`fileName` names it) and is not changed.
+  void Save(TByteStream& file, bool append, bool updateAppName, const std::string& fileName = "");
   // The same, creating or opening the file by name.
   void Save(const std::string& fileName, bool append, bool updateAppName);
 

@@ -6,7 +6,7 @@ namespace orvo {
 
 void TUninstallLog::Save(const std::string& fileName, bool append, bool updateAppName) {
   auto file = OpenFileStream(fileName, append ? FileOpenMode::ReadWrite : FileOpenMode::CreateAlways);
-  Save(*file, append, updateAppName);
+  Save(*file, append, updateAppName, fileName);
 }
 
 bool TUninstallLog::MatchesAppId(const std::string& fileName, const std::string& appId) {

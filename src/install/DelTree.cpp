@@ -26,8 +26,14 @@ bool DelTree(const std::string& path, bool isDir, bool deleteFiles, bool deleteS
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
           SetFileAttributesA(full.c_str(), fd.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-          if (deleteSubdirsAlso && !DelTree(full, true, true, true, deleteFileProc, deleteDirProc, param))
+          if (!deleteSubdirsAlso) continue;
+          if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            // A junction or linked folder: remove the link, never what it points to.
+            bool ok = deleteDirProc ? deleteDirProc(full, true, param) : RemoveDirectoryA(full.c_str()) != 0;
+            if (!ok) result = false;
+          } else if (!DelTree(full, true, true, true, deleteFileProc, deleteDirProc, param)) {
             result = false;
+          }
         } else {
           bool ok = deleteFileProc ? deleteFileProc(full, false, param) : DeleteFileA(full.c_str()) != 0;
           if (!ok) result = false;

@@ -12,7 +12,8 @@ using TDeleteDirProc = std::function<bool(const std::string& dirName, bool isDir
 
 // Deletes `path`: a directory with its files (and, when asked, its subdirectories),
 // or, with `isDir` false, the entries matching `path` as a file pattern. Read-only
-// entries are deleted after their attribute is cleared; a failure does not stop
+// entries are deleted after their attribute is cleared; a linked folder (a
+// reparse point) is removed as a link, never entered; a failure does not stop
 // the remaining entries. True only when every deletion succeeded.
 bool DelTree(const std::string& path, bool isDir, bool deleteFiles, bool deleteSubdirsAlso,
              const TDeleteFileProc& deleteFileProc = {}, const TDeleteDirProc& deleteDirProc = {},

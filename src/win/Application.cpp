@@ -18,7 +18,9 @@ TApplication& TApplication::Instance() {
 void TApplication::Initialize() {
   if (initialized_) return;
   initialized_ = true;
-  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+  INITCOMMONCONTROLSEX icc{};
+  icc.dwSize = sizeof icc;
+  icc.dwICC = ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS;
   InitCommonControlsEx(&icc);
   comInitialized_ = SUCCEEDED(CoInitialize(nullptr));
   cursors_[crHand] = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_HAND));

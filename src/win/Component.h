@@ -19,7 +19,7 @@ public:
 
   TComponent* Owner() const { return owner_; }
   const std::wstring& Name() const { return name_; }
-  void SetName(const std::wstring& n) { name_ = n; }
+  virtual void SetName(const std::wstring& n) { name_ = n; }
   int Tag() const { return tag_; }
   void SetTag(int t) { tag_ = t; }
   int ComponentCount() const { return static_cast<int>(components_.size()); }

@@ -13,6 +13,7 @@ namespace orvo {
 namespace {
 
 const wchar_t kPropName[] = L"OrvoControl";
+const wchar_t kNamePropName[] = L"OrvoName";  // read by the UI test driver
 const wchar_t kClassName[] = L"OrvoWindow";
 int g_nextId = 100;  // 1..99 stay free for IDOK, IDCANCEL and their kind
 
@@ -174,6 +175,7 @@ void TControl::CreateWnd() {
         SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::StaticWndProc)));
   }
   SendMessageW(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.Handle()), FALSE);
+  PublishName();
   AfterCreateWnd();
   CreateChildHandles();
   if (recreating_ && parent_) parent_->ApplyZOrder();
@@ -206,6 +208,24 @@ void TControl::RecreateWnd() {
   CreateWnd();
   recreating_ = false;
   if (hadFocus && hwnd_) ::SetFocus(hwnd_);
+}
+
+void TControl::PublishName() {
+  // The component name as a global atom on the window, so the UI test driver
+  // can find controls by name from its own process.
+  if (!hwnd_) return;
+  if (auto old = reinterpret_cast<UINT_PTR>(GetPropW(hwnd_, kNamePropName))) {
+    RemovePropW(hwnd_, kNamePropName);
+    GlobalDeleteAtom(static_cast<ATOM>(old));
+  }
+  if (!Name().empty())
+    if (ATOM a = GlobalAddAtomW(Name().c_str()))
+      SetPropW(hwnd_, kNamePropName, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(a)));
+}
+
+void TControl::SetName(const std::wstring& n) {
+  TComponent::SetName(n);
+  PublishName();
 }
 
 TControl* TControl::FromHandle(HWND wnd) {
@@ -356,6 +376,7 @@ LRESULT TControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
       HWND wnd = hwnd_;
       LRESULT r = DefaultProc(msg, wp, lp);
       RemovePropW(wnd, kPropName);
+      if (auto atom = reinterpret_cast<UINT_PTR>(RemovePropW(wnd, kNamePropName))) GlobalDeleteAtom(static_cast<ATOM>(atom));
       if (oldProc_) SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc_));
       oldProc_ = nullptr;
       hwnd_ = nullptr;

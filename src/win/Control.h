@@ -104,6 +104,8 @@ public:
   bool HandleAllocated() const { return hwnd_ != nullptr; }
   void RecreateWnd();
   static TControl* FromHandle(HWND wnd);
+  // Also published on the window (property "OrvoName", a global atom).
+  void SetName(const std::wstring& n) override;
 
   bool CanFocus() const;
   virtual void SetFocus();
@@ -165,6 +167,7 @@ private:
   LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
   void RemoveControl(TControl* c);
   void ParentFontChanged();
+  void PublishName();
   void ParentColorChanged();
   void ApplyZOrder();
 

@@ -13,7 +13,8 @@ template <class Pred>
 TButton* FindButton(const TControl* root, Pred pred) {
   for (int i = 0; i < root->ControlCount(); ++i) {
     TControl* c = root->Controls(i);
-    if (auto* b = dynamic_cast<TButton*>(c); b && pred(b) && b->Showing() && b->Enabled()) return b;
+    if (auto* b = dynamic_cast<TButton*>(c); b && pred(b) && b->Visible() && b->Enabled()) return b;
+    if (!c->Visible()) continue;  // nothing on a hidden page counts
     if (TButton* b = FindButton(c, pred)) return b;
   }
   return nullptr;

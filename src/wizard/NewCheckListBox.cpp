@@ -26,7 +26,8 @@ struct TThemeApi {
     static bool tried = false;
     if (!tried) {
       tried = true;
-      OSVERSIONINFOW vi{sizeof vi};
+      OSVERSIONINFOW vi{};
+      vi.dwOSVersionInfoSize = sizeof vi;
       GetVersionExW(&vi);
       bool xp = vi.dwPlatformId == VER_PLATFORM_WIN32_NT && (vi.dwMajorVersion > 5 || (vi.dwMajorVersion == 5 && vi.dwMinorVersion >= 1));
       if (xp) lib = LoadLibraryW(L"uxtheme.dll");
@@ -549,7 +550,10 @@ LRESULT TNewCheckListBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       bool hotOk = state_.CanToggle(row) && (wantTabs_ || OverGlyphColumn(row, x));
       SetHot(hotOk ? row : -1);
       if (!tracking_) {
-        TRACKMOUSEEVENT tme{sizeof tme, TME_LEAVE, w, 0};
+        TRACKMOUSEEVENT tme{};
+        tme.cbSize = sizeof tme;
+        tme.dwFlags = TME_LEAVE;
+        tme.hwndTrack = w;
         tracking_ = TrackMouseEvent(&tme) != 0;
       }
       break;
@@ -560,9 +564,12 @@ LRESULT TNewCheckListBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_LBUTTONUP:
       if (wantTabs_ && pressed_ >= 0 && !spacePressed_) {
-        ReleaseCapture();
         int row = RowAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
-        EndPress(row == pressed_);
+        int pressed = pressed_;
+        pressed_ = -1;  // releasing the capture must not cancel this press
+        ReleaseCapture();
+        pressed_ = pressed;
+        EndPress(row == pressed);
         return 0;
       }
       break;

@@ -84,6 +84,44 @@ TEST(DelTree, CallbacksDecideAndAFailureDoesNotStopTheRest) {
   EXPECT_FALSE(FileOrDirExists(dir / "sub"));
 }
 
+// Wine shows a Unix symbolic link to a folder as a reparse point; Wine's own
+// CreateSymbolicLink makes nothing, so the host's ln makes the link.
+bool MakeUnixFolderLink(const std::string& link, const std::string& target) {
+  using TGetUnixName = char*(CDECL*)(LPCWSTR);
+  auto getUnixName = reinterpret_cast<TGetUnixName>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+  if (!getUnixName) return false;
+  auto unix = [&](const std::string& p) {
+    std::wstring w(p.begin(), p.end());
+    char* u = getUnixName(w.c_str());
+    std::string r = u ? u : "";
+    HeapFree(GetProcessHeap(), 0, u);
+    return r;
+  };
+  std::string cmd = "/bin/ln -s " + unix(target) + " " + unix(link);
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA("Z:\\bin\\ln", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+  WaitForSingleObject(pi.hProcess, 10000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return (GetFileAttributesA(link.c_str()) & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) ==
+         (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
+}
+
+TEST(DelTree, NeverEntersALinkedFolder) {
+  TTestFolder dir;
+  CreateDirectoryA((dir / "target").c_str(), nullptr);
+  dir.WriteFile("target\\keep.txt", "keep");
+  CreateDirectoryA((dir / "tree").c_str(), nullptr);
+  dir.WriteFile("tree\\a.txt", "a");
+  if (!MakeUnixFolderLink(dir / "tree\\link", dir / "target")) GTEST_SKIP() << "no folder link on this system";
+  DelTree(dir / "tree", true, true, true);
+  EXPECT_EQ(dir.ReadFile("target\\keep.txt"), "keep");
+  EXPECT_FALSE(FileOrDirExists(dir / "tree\\a.txt"));
+}
+
 TEST(DirectoryIsEmpty, OnlyDotEntriesCount) {
   TTestFolder dir;
   EXPECT_TRUE(DirectoryIsEmpty(dir.Path()));

@@ -8,6 +8,7 @@
 
 #include "TestFolder.h"
 #include "base/Exception.h"
+#include "install/Md5Files.h"
 #include "install/PendingRenames.h"
 #include "win/FileFunc.h"
 #include "win/Syscall.h"
@@ -69,6 +70,7 @@ TEST(RestartReplaceNT, RecordsTheMoveInTheSystemListAndTheChecksumSeesIt) {
   dir.WriteFile("new.tmp", "new");
   dir.WriteFile("del.tmp", "old");
   std::string before = ReadPendingRenameStoreNT();
+  TMD5Digest checksumBefore = MakePendingFileRenameOperationsChecksum();
   RestartReplaceNT(dir / "new.tmp", dir / "app.dll");
   RestartReplaceNT(dir / "del.tmp", "");
   std::vector<std::string> names = Pending(&EnumPendingRenamesNT);
@@ -81,10 +83,14 @@ TEST(RestartReplaceNT, RecordsTheMoveInTheSystemListAndTheChecksumSeesIt) {
   EXPECT_NE(raw.find("\\??\\" + dir / "del.tmp" + std::string(1, '\0') + std::string(1, '\0')), std::string::npos);
   EXPECT_NE(raw.find("!\\??\\" + dir / "app.dll"), std::string::npos);
   EXPECT_NE(ReadPendingRenameStoreNT(), before);
+  TMD5Digest checksumAfter = MakePendingFileRenameOperationsChecksum();
+  EXPECT_NE(checksumAfter, checksumBefore);
+  std::string store = ReadPendingRenameStoreNT();
+  EXPECT_EQ(checksumAfter, MD5Buf(store.data(), store.size()));
 }
 
 TEST(RestartReplaceNT, FailureIsReportedWithMoveFileEx) {
-  TPendingRenamesGuard guard;
+  // An empty source name fails before anything is recorded.
   try {
     RestartReplaceNT("", "");
     FAIL();

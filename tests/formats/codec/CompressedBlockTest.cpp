@@ -39,6 +39,16 @@ Bytes WriteBlock(const Bytes& data, const TCompressorFactory& factory, uint32_t 
   return file.Data();
 }
 
+TEST(CompressedBlock, LiteralBlockOfThreeBytes) {
+  // "abc" uncompressed: HeaderCRC, StoredSize 7, Compressed 0, chunk CRC 0x352441C2, "abc".
+  const Bytes block = {0x0D, 0x2B, 0x02, 0x74, 0x07, 0x00, 0x00, 0x00, 0x00,
+                       0xC2, 0x41, 0x24, 0x35, 0x61, 0x62, 0x63};
+  TMemoryStream file(block);
+  EXPECT_EQ(ReadAll(file, nullptr, 3, 2), (Bytes{'a', 'b', 'c'}));
+  EXPECT_EQ(WriteBlock({'a', 'b', 'c'}, {}), block);
+  EXPECT_EQ(HandBuiltBlock({'a', 'b', 'c'}, false), block);  // the helper the other fixtures use
+}
+
 TEST(CompressedBlock, HandBuiltUncompressedBlockReadsAndIsReproduced) {
   // 5000 bytes: one full chunk and one of 904; StoredSize = 4+4096+4+904.
   Bytes data = TextBytes(5000, 1);

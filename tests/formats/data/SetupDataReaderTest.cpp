@@ -256,7 +256,7 @@ TEST(SetupDataReader, FullRoundTripIsByteIdentical) {
     EXPECT_EQ(r.Header.EntryCount(kind), int32_t(d.Entries<kind>().size())) << kind;
   });
   EXPECT_EQ(r.LanguageEntries[0].LanguageName, std::string("E\0n\0", 4));
-  EXPECT_EQ(r.FileLocationEntries[0].DataSize, 1234u);
+  EXPECT_EQ(r.FileLocationEntries[0].DataSize, 1234);
   TMemoryStream c1, c2;
   WriteSetupBlock1(c1, r);
   WriteFileLocationBlock(c2, r);
@@ -364,6 +364,38 @@ TEST(SetupData, ComponentAndTypeSizes) {
   EXPECT_EQ(d.TypeEntries[0].Size, 1325);  // type names compare case-insensitively
   EXPECT_EQ(d.TypeEntries[1].Size, 1005);
   EXPECT_EQ(d.TypeEntries[2].Size, 0);     // custom: only fixed components count, help is not fixed
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+TEST(SetupDataBlocks, LZMABlocksRoundTripAndDamageGives148) {
+  TSetupData d = SampleData();
+  TMemoryStream file;
+  SaveSetupData(file, d);  // LZMA blocks
+  TSetupData r;
+  TSetupDataReadOptions o;
+  o.System = kXP;
+  LoadSetupData(file, 0, r, o);
+  EXPECT_EQ(r.Header.AppId, "DemoId");
+  EXPECT_EQ(r.FileLocationEntries.size(), 1u);
+  EXPECT_EQ(r.WizardImages[0], "BMlarge");
+
+  // Any flipped byte behind the identification is caught by a CRC or the decoder.
+  for (size_t at : {size_t(64), size_t(70), size_t(80), file.Data().size() - 1}) {
+    auto bytes = file.Data();
+    bytes[at] ^= 0x40;
+    TMemoryStream damaged(bytes);
+    try {
+      LoadSetupData(damaged, 0, r, o);
+      ADD_FAILURE() << at;
+    } catch (const ESetupDataError& e) {
+      EXPECT_EQ(e.MessageID(), 148) << at;
+    }
+  }
 }
 
 }  // namespace

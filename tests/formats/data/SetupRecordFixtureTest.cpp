@@ -92,12 +92,12 @@ void Check(const TSetupFileEntry& e, const std::vector<uint8_t>& f) {
   EXPECT_EQ(e.FileType, f[42]);
 }
 void Check(const TSetupFileLocationEntry& e, const std::vector<uint8_t>& f) {
-  EXPECT_EQ(e.FirstSliceIndex, V32(f, 0));
-  EXPECT_EQ(e.LastSliceIndex, V32(f, 4));
-  EXPECT_EQ(e.ChunkStart, V32(f, 8));
-  EXPECT_EQ(e.OffsetInChunk, LE(f, 12, 8));
-  EXPECT_EQ(e.DataSize, LE(f, 20, 8));
-  EXPECT_EQ(e.ChunkCompressedSize, LE(f, 28, 8));
+  EXPECT_EQ(uint32_t(e.FirstSliceIndex), V32(f, 0));
+  EXPECT_EQ(uint32_t(e.LastSliceIndex), V32(f, 4));
+  EXPECT_EQ(uint32_t(e.ChunkStart), V32(f, 8));
+  EXPECT_EQ(uint64_t(e.OffsetInChunk), LE(f, 12, 8));
+  EXPECT_EQ(uint64_t(e.DataSize), LE(f, 20, 8));
+  EXPECT_EQ(uint64_t(e.ChunkCompressedSize), LE(f, 28, 8));
   EXPECT_EQ(std::vector<uint8_t>(e.MD5Digest.begin(), e.MD5Digest.end()),
             std::vector<uint8_t>(f.begin() + 36, f.begin() + 52));
   EXPECT_EQ(e.SourceTimeStamp, LE(f, 52, 8));

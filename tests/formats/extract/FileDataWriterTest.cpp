@@ -10,6 +10,7 @@
 #include "Fixtures.h"
 #include "formats/FileExtractor.h"
 #include "formats/SliceNames.h"
+#include "formats/static_codecs/StaticCodecs.h"
 
 namespace orvo::test {
 namespace {
@@ -179,6 +180,81 @@ TEST(FileDataWriter, RefusesSettingsItCannotHonour) {
   o.SliceSize = 0;
   o.SliceCountPerDisk = 0;
   EXPECT_THROW(TFileDataWriter(o, fs, "setup"), Exception);
+}
+
+// An x86-like file: near calls and jumps with relative targets among other bytes.
+Bytes CallHeavy(size_t n) {
+  Bytes b = Pattern(n, 11);
+  for (size_t i = 0; i + 5 < n; i += 23) {
+    b[i] = (i & 1) ? 0xE8 : 0xE9;
+    uint32_t target = uint32_t(i * 3 % 5000) - uint32_t(i);
+    for (int k = 0; k < 4; ++k) b[i + 1 + k] = uint8_t(target >> (8 * k));
+  }
+  return b;
+}
+
+TEST(FileDataWriter, RoundTripsEveryCompressionMethod) {
+  BindStaticDecompressFunctions();
+  std::vector<Bytes> files = {Pattern(300000, 1), {}, ToBytes("small"), CallHeavy(90000), Bytes(200000, 'a')};
+  for (uint8_t method = 0; method <= 3; ++method) {
+    for (int variant = 0; variant < 4; ++variant) {
+      bool solid = variant & 1, encrypted = variant & 2;
+      SCOPED_TRACE(testing::Message() << "method " << int(method) << (solid ? " solid" : "") << (encrypted ? " encrypted" : ""));
+      TMemoryFiles fs;
+      TFileDataWriterOptions o;
+      o.CompressionMethod = method;
+      o.Compressor = CompressorFactory(method, method == 3 ? 1 : -1);
+      o.SolidCompression = solid;
+      o.Password = encrypted ? "pw" : "";
+      o.SliceSize = 100000;  // compressed or not, some chunk runs over a slice boundary
+      TFileDataWriter w(o, fs, "setup");
+      for (size_t i = 0; i < files.size(); ++i) {
+        TFileDataOptions fo;
+        fo.CallOptimize = i == 3;
+        fo.Compress = i != 2;  // one file in an uncompressed chunk
+        AddBytes(w, files[i], fo);
+      }
+      w.Finish();
+      const auto& locs = w.Locations();
+      EXPECT_EQ(bool(locs[0].LocationFlags & TFileDataLocation::kChunkCompressed), method != 0);
+      EXPECT_FALSE(locs[2].LocationFlags & TFileDataLocation::kChunkCompressed);
+      EXPECT_TRUE(locs[3].CallOptimized());
+      TFileExtractorSettings s = SliceSettings();
+      s.CompressionMethod = method;
+      TFileExtractor x(s, fs);
+      x.SetPassword(o.Password);
+      for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Extract(x, locs[i]), files[i]) << i;
+      for (size_t i = files.size(); i-- > 0;) EXPECT_EQ(Extract(x, locs[i]), files[i]) << i;
+      // Through the setup data's own record type as well.
+      TSetupFileLocationEntry e = ToSetupFileLocationEntry(locs[3]);
+      Bytes out;
+      TRefStream dest(out);
+      x.SeekToFile(e);
+      x.ExtractFileData(e, dest, {}, true);
+      EXPECT_EQ(out, files[3]);
+      if (method != 0) {
+        uint64_t total = 0;
+        for (const auto& [path, bytes] : fs.Files) total += bytes.size();
+        EXPECT_LT(total, 400000u) << "the data was compressed";
+      }
+    }
+  }
+}
+
+// The transform really ran: the stored call-optimized stream differs from the
+// file and is the encoded form.
+TEST(FileDataWriter, StoresCallOptimizedFilesEncoded) {
+  Bytes file = {0xE8, 0x05, 0x00, 0x00, 0x00, 0x90};
+  TMemoryFiles fs;
+  TFileDataWriter w({}, fs, "setup");
+  TFileDataOptions fo;
+  fo.CallOptimize = true;
+  AddBytes(w, file, fo);
+  w.Finish();
+  // Encoding adds the position after the operand (5) to the target.
+  EXPECT_EQ(fs.Files["C:\\pkg\\setup-1.bin"], HandSlice(HandChunk({0xE8, 0x0A, 0x00, 0x00, 0x00, 0x90})));
+  TFileExtractor x(SliceSettings(), fs);
+  EXPECT_EQ(Extract(x, w.Locations()[0]), file);
 }
 
 }  // namespace

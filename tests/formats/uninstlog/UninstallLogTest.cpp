@@ -172,6 +172,24 @@ TEST_F(UninstallLog, AppendKeepsOldBlocks) {
   EXPECT_EQ(renamed.Count(), 16);
 }
 
+TEST_F(UninstallLog, AppendRefusesAnEndOffsetOutsideTheFile) {
+  for (uint32_t end : {0x7FFFFFF0u, 100u}) {
+    std::string f = HandBuiltLog();
+    PutU32(f, 328, end);
+    ResealHeader(f);
+    TMemoryStream file(f);
+    TTestLog more;
+    more.Add(utDeletePath, {"x"}, 0);
+    try {
+      more.Save(file, true, false, "unins000.dat");
+      ADD_FAILURE() << end;
+    } catch (const EUninstallLogError& e) {
+      EXPECT_EQ(e.Message(), "corrupt: unins000.dat");
+    }
+    EXPECT_EQ(std::string(file.Data().begin(), file.Data().end()), f);
+  }
+}
+
 TEST_F(UninstallLog, HeaderChecks) {
   std::string f = HandBuiltLog();
   { std::string g = f; PutU32(g, 444, 0x11111111); EXPECT_EQ(LoadError(g), ""); }

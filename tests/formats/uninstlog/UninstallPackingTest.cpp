@@ -28,6 +28,8 @@ TEST(UninstallPacking, UnpackStopsAndFillsEmpty) {
   EXPECT_EQ(UnpackUninstallStrings(packed, 5), (std::vector<std::string>{"one", "", "three", "", ""}));
   EXPECT_EQ(UnpackUninstallStrings(packed, 2), (std::vector<std::string>{"one", ""}));
   EXPECT_EQ(UnpackUninstallStrings("\xFF", 10), std::vector<std::string>(10));
+  EXPECT_EQ(UnpackAllUninstallStrings(packed), (std::vector<std::string>{"one", "", "three"}));
+  EXPECT_TRUE(UnpackAllUninstallStrings("\xFF").empty());
   // Damaged data: a length past the end, a cut 16-bit prefix, no end byte.
   EXPECT_EQ(UnpackUninstallStrings("\x02" "ab\x09xyz", 3), (std::vector<std::string>{"ab", "", ""}));
   EXPECT_EQ(UnpackUninstallStrings("\xFD\x01", 2), (std::vector<std::string>{"", ""}));

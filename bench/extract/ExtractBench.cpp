@@ -1,0 +1,222 @@
+// Extraction speed and memory against xz.
+//
+// Builds a mixed payload (text, already-compressed bytes, binaries with call
+// instructions, a few thousand files) of about MB megabytes, writes it as one
+// solid LZMA chunk with the file data writer, then, each in its own child
+// process so that peak memory is measured per run:
+//   (a) extracts every file through TFileExtractor (MD5 verified, data discarded);
+//   (b) runs "xz --format=lzma -dc" over the very same LZMA stream, wrapped in
+//       the .lzma container (properties, dictionary size, uncompressed size).
+// Prints both times, their ratio (target: at most 1.4) and peak memory against
+// the dictionary size + 16 MB.
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/ByteStream.h"
+#include "base/Exception.h"
+#include "formats/FileDataWriter.h"
+#include "formats/FileExtractor.h"
+#include "formats/LZMACompressor.h"
+#include "formats/SliceNames.h"
+#include "formats/static_codecs/StaticCodecs.h"
+
+namespace {
+using namespace orvo;
+namespace fs = std::filesystem;
+
+struct TFolderSink : TSliceSink {
+  fs::path Dir;
+  std::unique_ptr<TByteStream> CreateSlice(const std::string& name) override {
+    return OpenFileStream((Dir / name).string(), FileOpenMode::CreateAlways);
+  }
+};
+
+struct THost : TFileExtractorHost {
+  static std::string Native(std::string p) {
+    for (char& c : p) if (c == '\\') c = '/';
+    return p;
+  }
+  bool FileExists(const std::string& p) override { return fs::is_regular_file(Native(p)); }
+  std::unique_ptr<TByteStream> OpenSourceFile(const std::string& p) override {
+    return OpenFileStream(Native(p), FileOpenMode::Read);
+  }
+  std::string ExpandFileName(const std::string& p) override { return fs::absolute(Native(p)).lexically_normal().string(); }
+  bool AskForDisk(int32_t, const std::string& name, std::string&) override { throw Exception("missing " + name); }
+};
+
+class TDiscard : public TByteStream {
+public:
+  uint32_t Read(void*, uint32_t) override { return 0; }
+  void Write(const void*, uint32_t n) override { pos_ += n; }
+  uint64_t Position() override { return pos_; }
+  uint64_t Size() override { return pos_; }
+  void Seek(uint64_t p) override { pos_ = p; }
+  void Truncate() override {}
+
+private:
+  uint64_t pos_ = 0;
+};
+
+// One payload file of a given kind.
+std::string MakeFile(std::mt19937_64& rng, int kind, size_t size) {
+  static const char* words[] = {"setup", "install", "the", "file", "of", "window", "registry", "program",
+                                "folder", "and", "data", "to", "user", "system", "version", "a"};
+  std::string s;
+  s.reserve(size);
+  if (kind == 0) {  // text
+    while (s.size() < size) {
+      s += words[rng() % 16];
+      s += (rng() % 12 == 0) ? "\n" : " ";
+    }
+  } else if (kind == 1) {  // already compressed: random bytes
+    while (s.size() < size) {
+      uint64_t v = rng();
+      s.append(reinterpret_cast<const char*>(&v), 8);
+    }
+  } else {  // binary: repeated code-like records with calls and small tables
+    std::vector<uint8_t> block(4096);
+    for (auto& b : block) b = uint8_t(rng() % 64);
+    while (s.size() < size) {
+      for (size_t i = 0; i < block.size(); i += 16) {
+        block[i] = 0xE8;
+        uint32_t target = uint32_t(rng() % 4096);
+        std::memcpy(&block[i + 1], &target, 4);
+      }
+      s.append(reinterpret_cast<const char*>(block.data()), block.size());
+    }
+  }
+  s.resize(size);
+  return s;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Runs f in a child process; returns wall seconds and the child's peak RSS in MB.
+template <class F>
+std::pair<double, double> Measure(F f) {
+  auto t0 = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) _exit(f());
+  int status = 0;
+  struct rusage ru {};
+  wait4(pid, &status, 0, &ru);
+  double secs = Seconds(t0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "a measured run failed (status %d)\n", status);
+    std::exit(1);
+  }
+  return {secs, double(ru.ru_maxrss) / 1024.0};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  size_t megabytes = argc > 1 ? size_t(std::atoi(argv[1])) : 150;
+  fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "orvo-bench-extract";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  BindStaticDecompressFunctions();
+
+  // The package: one solid LZMA chunk in a single slice.
+  std::mt19937_64 rng(42);
+  TFileDataWriterOptions o;
+  o.CompressionMethod = 3;
+  o.SolidCompression = true;
+  uint32_t dictionary = 0;
+  o.Compressor = [&dictionary](TCompressorSink sink) {
+    TLZMACompressorOptions lo;
+    lo.level = 7;
+    auto c = std::make_unique<TLZMACompressor>(std::move(sink), lo);
+    dictionary = c->DictionarySize();
+    return c;
+  };
+  TFolderSink sink;
+  sink.Dir = work;
+  TFileDataWriter w(o, sink, "setup");
+  size_t total = 0, target = megabytes << 20;
+  auto t0 = std::chrono::steady_clock::now();
+  int count = 0;
+  while (total < target) {
+    int kind = count % 10 < 5 ? 0 : count % 10 < 7 ? 1 : 2;
+    // Mostly small files, now and then a large one.
+    size_t size = count % 200 == 7 ? (4u << 20) + rng() % (4u << 20) : 1000 + rng() % 60000;
+    if (total + size > target) size = target - total;
+    TMemoryStream s(MakeFile(rng, kind, size));
+    TFileDataOptions fo;
+    fo.CallOptimize = kind == 2;
+    w.AddFile(s, fo);
+    total += size;
+    ++count;
+  }
+  w.Finish();
+  double buildSecs = Seconds(t0);
+  fs::path slice = work / "setup-1.bin";
+  uint64_t packed = fs::file_size(slice);
+  const auto locations = w.Locations();
+
+  // The same LZMA data for xz: the chunk's stream starts with the 5 property
+  // bytes; the .lzma container adds the 8-byte uncompressed size after them.
+  const TFileDataLocation& first = locations.front();
+  {
+    auto in = OpenFileStream(slice.string(), FileOpenMode::Read);
+    auto out = OpenFileStream((work / "same.lzma").string(), FileOpenMode::CreateAlways);
+    in->Seek(uint64_t(first.ChunkStart) + 4);
+    std::vector<uint8_t> buf(1 << 20);
+    in->ReadExact(buf.data(), 5);
+    out->Write(buf.data(), 5);
+    uint64_t usize = uint64_t(total);
+    out->Write(&usize, 8);
+    uint64_t left = uint64_t(first.ChunkCompressedSize) - 5;
+    while (left) {
+      uint32_t n = uint32_t(std::min<uint64_t>(left, buf.size()));
+      in->ReadExact(buf.data(), n);
+      out->Write(buf.data(), n);
+      left -= n;
+    }
+  }
+
+  auto native = Measure([&] {
+    try {
+      THost host;
+      TFileExtractorSettings s;
+      s.SetupFilename = (work / "setup.exe").string();
+      s.SourceDir = work.string();
+      s.CompressionMethod = 3;
+      TFileExtractor x(s, host);
+      for (const auto& l : locations) {
+        TDiscard d;
+        x.SeekToFile(l);
+        x.ExtractFileData(l, d, {}, true);
+      }
+      return 0;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "extraction failed: %s\n", e.what());
+      return 1;
+    }
+  });
+  std::string xzCmd = "xz --format=lzma -dc '" + (work / "same.lzma").string() + "' > /dev/null";
+  auto xz = Measure([&] { return std::system(xzCmd.c_str()) == 0 ? 0 : 1; });
+
+  std::printf("payload: %zu files, %.1f MB; package %.1f MB (LZMA level 7, dictionary %u KB); build %.1f s\n", locations.size(),
+              double(total) / 1048576.0, double(packed) / 1048576.0, unsigned(dictionary >> 10), buildSecs);
+  std::printf("native extraction: %.2f s, peak %.1f MB\n", native.first, native.second);
+  std::printf("xz -dc (same LZMA data): %.2f s\n", xz.first);
+  std::printf("ratio native / xz: %.2f (target <= 1.40)\n", native.first / xz.first);
+  std::printf("peak memory: %.1f MB, limit dictionary + 16 MB = %.1f MB\n", native.second,
+              double(dictionary) / 1048576.0 + 16.0);
+  fs::remove_all(work);
+  return 0;
+}

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Opens each of the engine's dialogs with sample texts under Xvfb (a German and
+# a Japanese language name among them) and saves a picture of each into
+# build/screenshots/ for people to look at. Builds first when needed.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${ORVO_BUILD:-$here/build}
+out=$build/screenshots
+demo=$build/win32/tests/wizard/demo/orvo-uidemo.exe
+[ -x "$demo" ] || "$here/scripts/build.sh"
+mkdir -p "$out"
+rm -f "$out"/*.png
+. "$here/scripts/wine-env.sh" "$build/win32"
+orvo_wine_prefix
+eval "$("$here/scripts/xvfb.sh" start)"
+trap '"$here/scripts/xvfb.sh" stop; wineserver -k 2>/dev/null || true' EXIT
+export ORVO_KEEP_DISPLAY=1
+wineserver -p </dev/null >/dev/null 2>&1 || true
+wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+
+# Japanese text: link the dialog fonts to the host's VL Gothic (fonts-vlgothic),
+# as a Japanese Windows links its dialog fonts to a Japanese face.
+for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "MS Sans Serif" "DejaVu Sans"; do
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
+    /t REG_MULTI_SZ /d 'VL-Gothic-Regular.ttf,VL Gothic' /f </dev/null >/dev/null 2>&1 || true
+done
+wineserver -k 2>/dev/null || true
+wineserver -p </dev/null >/dev/null 2>&1 || true
+
+scratch=$(mktemp -d)
+mkdir -p "$scratch/disk2" "$scratch/Apps/Orvo Messenger" "$scratch/Apps/Tools" \
+         "$scratch/menu/User/Programs/Accessories" "$scratch/menu/User/Programs/Startup" \
+         "$scratch/menu/Common/Programs/Games"
+zpath() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
+
+shot() { # name, then the demo's arguments
+  local name=$1; shift
+  wine "$demo" "$@" </dev/null >/dev/null 2>&1 &
+  local pid=$!
+  # The dialog is up once a top-level window with a title exists; give it time to paint.
+  local ok=0
+  for _ in $(seq 100); do
+    if xwininfo -root -tree 2>/dev/null | grep -qE '"(Setup|Browse for|Ordner|Select Comp|Komponenten|Orvo Setup controls)'; then ok=1; break; fi
+    sleep 0.1
+  done
+  sleep 1
+  if [ $ok = 1 ]; then
+    import -window root "$scratch/root.png"
+    convert "$scratch/root.png" -trim +repage "$out/$name.png"
+    echo "screenshot: $out/$name.png"
+  else
+    echo "screenshots.sh: no window for $name" >&2
+  fi
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+}
+
+shot language-en language
+shot language-de language --lang de --active 1 --dropdown
+shot language-large-font language --font "DejaVu Sans" 11
+shot disk-en disk --dir "$(zpath "$scratch/disk2")" --file setup-2.bin
+shot disk-de disk --lang de --dir "$(zpath "$scratch/disk2")" --file setup-2.bin
+shot disk-large-font disk --font "DejaVu Sans" 11 --dir "$(zpath "$scratch/disk2")" --file setup-2.bin
+shot folder-en folder --path "$(zpath "$scratch/Apps/Orvo Messenger")" --newfolder "New Folder"
+shot folder-de-startmenu folder --lang de --startmenu "$(zpath "$scratch/menu")" --path "Orvo Messenger" --newfolder "Orvo"
+shot checklist checklist
+shot checklist-buttons checklist --buttons
+shot controls controls
+shot controls-large-font controls --font "DejaVu Sans" 11
+rm -rf "$scratch"

@@ -1,0 +1,859 @@
+// The compiler's declarations part: the unit, const/type/var sections,
+// procedures and their signatures, native declaration texts and engine classes.
+#include <algorithm>
+#include <cctype>
+
+#include "pascal/CompilerImpl.h"
+#include "pascal/CodeInfo.h"
+#include "pascal/Value.h"
+
+namespace orvo::pascal {
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The intrinsic routines the compiler handles itself (argument types vary).
+const char* const kIntrinsics[] = {"LENGTH", "SETLENGTH", "INC", "DEC", "LOW", "HIGH", "ORD", "CHR", "SUCC",
+                                   "PRED", "ASSIGNED", "GETARRAYLENGTH", "SETARRAYLENGTH", "EXIT", "BREAK",
+                                   "CONTINUE", "ABS", "SIZEOF"};
+
+}  // namespace
+
+std::string DeclarationName(const std::string& declText) {
+  std::string s = declText;
+  size_t start = 0;
+  while (start < s.size() && std::isspace(static_cast<unsigned char>(s[start]))) ++start;
+  std::string up = Upper(s.substr(start, 9));
+  if (up.rfind("FUNCTION", 0) == 0) start += 8;
+  else if (up.rfind("PROCEDURE", 0) == 0) start += 9;
+  std::string rest = s.substr(start);
+  size_t cut = rest.find('(');
+  if (cut == std::string::npos) cut = rest.find(':');
+  if (cut == std::string::npos) cut = rest.find(';');
+  if (cut != std::string::npos) rest = rest.substr(0, cut);
+  size_t b = rest.find_first_not_of(" \t\r\n");
+  size_t e = rest.find_last_not_of(" \t\r\n");
+  return b == std::string::npos ? std::string() : rest.substr(b, e - b + 1);
+}
+
+TCompiler::TCompiler(const std::string& source, const std::string& fileName, const TNativeDeclarations& decls)
+    : file_(fileName), source_(source), decls_(decls) {
+  auto intType = [&](const char* name, uint32_t width, int64_t lo, int64_t hi) {
+    TType* t = NewType(TKind::Int, name);
+    t->width = width;
+    t->low = lo;
+    t->high = hi;
+    return t;
+  };
+  tInteger_ = intType("Integer", kWidthI32, INT32_MIN, INT32_MAX);
+  tInt64_ = intType("Int64", kWidthI64, INT64_MIN, INT64_MAX);
+  tCardinal_ = intType("Cardinal", kWidthU32, 0, UINT32_MAX);
+  tByte_ = intType("Byte", kWidthU8, 0, 255);
+  tWord_ = intType("Word", kWidthU16, 0, 65535);
+  tShortInt_ = intType("ShortInt", kWidthI8, -128, 127);
+  tSmallInt_ = intType("SmallInt", kWidthI16, -32768, 32767);
+  tBoolean_ = NewType(TKind::Bool, "Boolean");
+  tBoolean_->high = 1;
+  tBoolean_->width = kWidthBool;
+  tChar_ = NewType(TKind::Char, "Char");
+  tChar_->high = 255;
+  tChar_->width = kWidthU8;
+  tString_ = NewType(TKind::Str, "String");
+  tDouble_ = NewType(TKind::Dbl, "Double");
+  tVoid_ = NewType(TKind::Void, "");
+  tNil_ = NewType(TKind::Nil, "nil");
+  tArrayConst_ = NewType(TKind::ArrayConst, "array of const");
+  tAnyArray_ = NewType(TKind::AnyArray, "array");
+  tArrayOfString_ = NewType(TKind::DynArray, "TArrayOfString");
+  tArrayOfString_->elem = tString_;
+  tEmptySet_ = NewType(TKind::Set, "set");
+  tEmptySet_->elem = tByte_;
+  tObject_ = nullptr;
+
+  auto declareType = [&](const char* name, TType* t) {
+    TSymbol s{TSymKind::Type, name};
+    s.type = t;
+    globals_[Upper(name)] = s;
+  };
+  declareType("Integer", tInteger_);
+  declareType("Longint", tInteger_);
+  declareType("Int64", tInt64_);
+  declareType("Cardinal", tCardinal_);
+  declareType("LongWord", tCardinal_);
+  declareType("DWORD", tCardinal_);
+  declareType("HWND", tInteger_);
+  declareType("THandle", tInteger_);
+  declareType("Byte", tByte_);
+  declareType("Word", tWord_);
+  declareType("ShortInt", tShortInt_);
+  declareType("SmallInt", tSmallInt_);
+  declareType("Boolean", tBoolean_);
+  declareType("Char", tChar_);
+  declareType("AnsiChar", tChar_);
+  declareType("String", tString_);
+  declareType("AnsiString", tString_);
+  declareType("PChar", tString_);
+  declareType("Double", tDouble_);
+  declareType("Extended", tDouble_);
+  declareType("Single", tDouble_);
+  declareType("Real", tDouble_);
+  declareType("TArrayOfString", tArrayOfString_);
+  for (const char* n : {"TRUE", "FALSE"}) {
+    TSymbol s{TSymKind::Const, n};
+    s.type = tBoolean_;
+    s.value.type = tBoolean_;
+    s.value.i = n[0] == 'T';
+    globals_[n] = s;
+  }
+  for (uint32_t i = 0; i < sizeof kIntrinsics / sizeof *kIntrinsics; ++i) {
+    TSymbol s{TSymKind::Intrinsic, kIntrinsics[i]};
+    s.index = i;
+    globals_[kIntrinsics[i]] = s;
+  }
+}
+
+TType* TCompiler::NewType(TKind kind, const std::string& name) {
+  types_.push_back(std::make_unique<TType>());
+  TType* t = types_.back().get();
+  t->kind = kind;
+  t->name = name;
+  return t;
+}
+
+void TCompiler::NextToken() {
+  prev_ = tok_;
+  tok_ = scanner_->Next();
+}
+bool TCompiler::Accept(TTok t) {
+  if (tok_.kind != t) return false;
+  NextToken();
+  return true;
+}
+void TCompiler::Expect(TTok t) {
+  if (tok_.kind != t) Error(std::string(TokenText(t)) + " expected but " + TokenText(tok_.kind) + " found");
+  NextToken();
+}
+std::string TCompiler::ExpectIdent() {
+  if (tok_.kind != TTok::Ident) Error(std::string("Identifier expected but ") + TokenText(tok_.kind) + " found");
+  std::string s = tok_.text;
+  NextToken();
+  return s;
+}
+void TCompiler::Error(const std::string& msg) { ErrorAt(tok_.line, tok_.col, msg); }
+void TCompiler::ErrorAt(int line, int col, const std::string& msg) { throw TCompileError(file_, line, col, msg); }
+
+void TCompiler::DeclareSymbol(const std::string& upper, TSymbol sym) {
+  auto& scope = locals_ ? *locals_ : globals_;
+  auto it = scope.find(upper);
+  if (it != scope.end() && !(it->second.kind == TSymKind::Import && sym.kind == TSymKind::Import) &&
+      it->second.kind != TSymKind::Intrinsic)
+    Error("Duplicate identifier '" + sym.name + "'");
+  scope[upper] = std::move(sym);
+}
+
+TSymbol* TCompiler::Lookup(const std::string& upper) {
+  if (locals_) {
+    auto it = locals_->find(upper);
+    if (it != locals_->end()) return &it->second;
+  }
+  auto it = globals_.find(upper);
+  return it == globals_.end() ? nullptr : &it->second;
+}
+
+TType* TCompiler::FindType(const std::string& upper) {
+  TSymbol* s = Lookup(upper);
+  if (!s || s->kind != TSymKind::Type) return nullptr;
+  return s->type;
+}
+
+TCompileResult TCompiler::Run() {
+  TCompileResult result;
+  try {
+    for (const std::string& d : BuiltinDeclarations()) DeclareNativeText(d);
+    if (!decls_.prelude.empty()) {
+      TScanner sc(decls_.prelude, "declarations");
+      std::string saveFile = file_;
+      file_ = "declarations";
+      CompileUnit(sc, true);
+      file_ = saveFile;
+    }
+    DeclareClasses(decls_.classes);
+    for (const std::string& d : decls_.functions) DeclareNativeText(d);
+    TScanner sc(source_, file_);
+    CompileUnit(sc, false);
+    debug_.fileName = file_;
+    ValidateScriptCode(out_);
+    result.code = SaveScriptCode(out_);
+    result.debugInfo = SaveDebugInfo(debug_);
+  } catch (const TCompileError& e) {
+    result.errors.push_back(e.what());
+    result.code.clear();
+    result.debugInfo.clear();
+  }
+  return result;
+}
+
+// unit = [ "program" ident ";" ] { const | type | var | procedure | function } [ "begin" stmts "end" ] "."
+void TCompiler::CompileUnit(TScanner& scanner, bool prelude) {
+  TScanner* saveScanner = scanner_;
+  TToken saveTok = tok_, savePrev = prev_;
+  scanner_ = &scanner;
+  NextToken();
+  if (Accept(TTok::KProgram)) {
+    ExpectIdent();
+    Expect(TTok::Semi);
+  }
+  if (Is(TTok::KUses)) Error("'uses' is not supported");
+  for (;;) {
+    if (Accept(TTok::KConst)) ParseConstSection();
+    else if (Accept(TTok::KType)) ParseTypeSection();
+    else if (!prelude && Accept(TTok::KVar)) ParseVarSection(true);
+    else if (!prelude && Accept(TTok::KProcedure)) ParseProcedure(false);
+    else if (!prelude && Accept(TTok::KFunction)) ParseProcedure(true);
+    else break;
+  }
+  if (!prelude) {
+    for (size_t i = 0; i < procInfo_.size(); ++i)
+      if (!procInfo_[i].defined)
+        ErrorAt(procInfo_[i].line, procInfo_[i].col, "Unsatisfied forward declaration: '" + procInfo_[i].name + "'");
+    if (Is(TTok::KBegin)) {
+      // The main block is compiled (so it is checked) but never run.
+      TProcInfo info;
+      info.name = "!main";
+      procInfo_.push_back(info);
+      out_.procs.push_back(TProcCode{});
+      out_.procs.back().name = "!main";
+      debug_.procs.emplace_back();
+      uint32_t index = static_cast<uint32_t>(out_.procs.size() - 1);
+      CompileBody(index, procInfo_.back());
+      Expect(TTok::Dot);
+    } else if (!Is(TTok::End)) {
+      Error(std::string("Declaration expected but ") + TokenText(tok_.kind) + " found");
+    }
+  }
+  if (!Is(TTok::End) && !prelude) {
+    // text after "end." is ignored, as compilers of the language do
+  } else if (!Is(TTok::End)) {
+    Error(std::string("Declaration expected but ") + TokenText(tok_.kind) + " found");
+  }
+  scanner_ = saveScanner;
+  tok_ = saveTok;
+  prev_ = savePrev;
+}
+
+// const_section = { ident [ ":" type ] "=" constexpr ";" }
+void TCompiler::ParseConstSection() {
+  while (Is(TTok::Ident)) {
+    std::string name = tok_.text, upper = tok_.upper;
+    NextToken();
+    TType* declared = nullptr;
+    if (Accept(TTok::Colon)) declared = ParseType();
+    Expect(TTok::Eq);
+    TConstVal v = ParseConstExpr(declared);
+    if (declared) {
+      if (declared->kind == TKind::Dbl && IsInt(v.type)) {
+        v.d = static_cast<double>(v.i);
+        v.type = declared;
+      } else if (declared->kind == TKind::Str && v.type->kind == TKind::Char) {
+        v.s = std::string(1, static_cast<char>(v.i));
+        v.type = declared;
+      } else if (SameType(declared, v.type) || (IsInt(declared) && IsInt(v.type))) {
+        v.type = declared;
+      } else {
+        Error("Incompatible types: '" + TypeName(declared) + "' and '" + TypeName(v.type) + "'");
+      }
+    }
+    Expect(TTok::Semi);
+    TSymbol s{TSymKind::Const, name};
+    s.type = v.type;
+    s.value = v;
+    DeclareSymbol(upper, s);
+  }
+}
+
+// type_section = { ident "=" type ";" }
+void TCompiler::ParseTypeSection() {
+  while (Is(TTok::Ident)) {
+    std::string name = tok_.text, upper = tok_.upper;
+    NextToken();
+    Expect(TTok::Eq);
+    TType* t = ParseType();
+    if (t->name.empty() || t->kind == TKind::Record || t->kind == TKind::Enum) t->name = name;
+    Expect(TTok::Semi);
+    TSymbol s{TSymKind::Type, name};
+    s.type = t;
+    DeclareSymbol(upper, s);
+  }
+}
+
+// type = ident | "(" ident {"," ident} ")" | constexpr ".." constexpr | "set" "of" type
+//      | "array" [ "[" constexpr ".." constexpr "]" ] "of" (type | "const") | record
+//      | ("procedure" | "function") signature [ "of" "object" ]
+TType* TCompiler::ParseType() {
+  int line = tok_.line, col = tok_.col;
+  if (Is(TTok::Ident)) {
+    TSymbol* s = Lookup(tok_.upper);
+    if (s && s->kind == TSymKind::Type) {
+      NextToken();
+      return s->type;
+    }
+    if (!s || s->kind != TSymKind::Const) Error("Unknown type '" + tok_.text + "'");
+  }
+  if (Accept(TTok::LParen)) {
+    TType* t = NewType(TKind::Enum, "");
+    t->width = kWidthU8;
+    do {
+      std::string name = tok_.text, upper = tok_.upper;
+      ExpectIdent();
+      TSymbol s{TSymKind::Const, name};
+      s.type = t;
+      s.value.type = t;
+      s.value.i = static_cast<int64_t>(t->enumNames.size());
+      t->enumNames.push_back(name);
+      DeclareSymbol(upper, s);
+    } while (Accept(TTok::Comma));
+    Expect(TTok::RParen);
+    t->high = static_cast<int64_t>(t->enumNames.size()) - 1;
+    if (t->high > 255) t->width = kWidthU16;
+    return t;
+  }
+  if (Accept(TTok::KSet)) {
+    Expect(TTok::KOf);
+    TType* base = ParseType();
+    if (!IsOrdinal(base) || base->low < 0 || base->high > 255) ErrorAt(line, col, "Sets may only have ordinal elements of 0..255");
+    TType* t = NewType(TKind::Set, "");
+    t->elem = base;
+    return t;
+  }
+  if (Accept(TTok::KArray)) {
+    if (Accept(TTok::LBrack)) {
+      TConstVal lo = ParseConstExpr();
+      Expect(TTok::DotDot);
+      TConstVal hi = ParseConstExpr();
+      Expect(TTok::RBrack);
+      Expect(TTok::KOf);
+      TType* elem = ParseType();
+      if (!IsOrdinal(lo.type) || !IsOrdinal(hi.type)) ErrorAt(line, col, "Ordinal bounds expected");
+      if (hi.i < lo.i || hi.i - lo.i >= static_cast<int64_t>(kMaxArrayLength)) ErrorAt(line, col, "Array bounds out of range");
+      TType* t = NewType(TKind::StaticArray, "");
+      t->low = lo.i;
+      t->high = hi.i;
+      t->elem = elem;
+      return t;
+    }
+    Expect(TTok::KOf);
+    if (Accept(TTok::KConst)) return tArrayConst_;
+    TType* elem = ParseType();
+    if (elem == tString_) return tArrayOfString_;
+    TType* t = NewType(TKind::DynArray, "");
+    t->elem = elem;
+    return t;
+  }
+  if (Accept(TTok::KRecord)) return ParseRecordType();
+  if (Is(TTok::KProcedure) || Is(TTok::KFunction)) {
+    bool isFunction = Is(TTok::KFunction);
+    NextToken();
+    TType* t = NewType(TKind::ProcType, "");
+    ParseSignature(t->sig, isFunction);
+    if (Accept(TTok::KOf)) {
+      if (tok_.upper != "OBJECT") Error("'object' expected");
+      NextToken();
+      t->ofObject = true;
+    }
+    return t;
+  }
+  // subrange lo..hi
+  TConstVal lo = ParseConstExpr();
+  Expect(TTok::DotDot);
+  TConstVal hi = ParseConstExpr();
+  if (!IsOrdinal(lo.type) || !IsOrdinal(hi.type) || hi.i < lo.i) ErrorAt(line, col, "Invalid subrange");
+  TType* base = lo.type;
+  TType* t = NewType(base->kind, "");
+  *t = *base;
+  t->name = "";
+  t->low = lo.i;
+  t->high = hi.i;
+  if (base->kind == TKind::Int) t->width = (lo.i >= 0 && hi.i <= 255) ? kWidthU8 : (lo.i >= INT32_MIN && hi.i <= INT32_MAX) ? kWidthI32 : kWidthI64;
+  return t;
+}
+
+// record = "record" { ident {"," ident} ":" type ";" } "end"
+TType* TCompiler::ParseRecordType() {
+  TType* t = NewType(TKind::Record, "");
+  while (Is(TTok::Ident)) {
+    std::vector<std::string> names;
+    do {
+      std::string n = ExpectIdent();
+      for (const auto& f : t->fields)
+        if (f.upper == Upper(n)) Error("Duplicate field '" + n + "'");
+      names.push_back(n);
+    } while (Accept(TTok::Comma));
+    Expect(TTok::Colon);
+    TType* ft = ParseType();
+    for (auto& n : names) t->fields.push_back(TField{n, Upper(n), ft});
+    if (!Accept(TTok::Semi)) break;
+  }
+  Expect(TTok::KEnd);
+  return t;
+}
+
+// var_section = { ident {"," ident} ":" type ";" }
+void TCompiler::ParseVarSection(bool global) {
+  while (Is(TTok::Ident)) {
+    std::vector<TToken> names;
+    do {
+      names.push_back(tok_);
+      ExpectIdent();
+    } while (Accept(TTok::Comma));
+    Expect(TTok::Colon);
+    TType* t = ParseType();
+    if (t->kind == TKind::ArrayConst) Error("'array of const' is only allowed for parameters");
+    Expect(TTok::Semi);
+    for (const TToken& n : names) {
+      TSymbol s{global ? TSymKind::Global : TSymKind::Local, n.text};
+      s.type = t;
+      TDebugVar dv{n.text, TypeName(t), {}};
+      for (const auto& f : t->fields) dv.fields.push_back(f.name);
+      if (global) {
+        s.index = static_cast<uint32_t>(out_.globalInit.size());
+        out_.globalInit.push_back(InitCode(t));
+        debug_.globals.push_back(dv);
+      } else {
+        s.index = static_cast<uint32_t>(nparams_ + localInit_->size());
+        localInit_->push_back(InitCode(t));
+        localVars_->push_back(dv);
+      }
+      DeclareSymbol(n.upper, s);
+    }
+  }
+}
+
+// signature = [ "(" param { ";" param } ")" ] [ ":" type ]
+// param = [ "var" | "const" | "out" ] ident {"," ident} ":" type
+void TCompiler::ParseSignature(TSignature& sig, bool isFunction) {
+  if (Accept(TTok::LParen)) {
+    if (!Is(TTok::RParen)) {
+      do {
+        bool isVar = false, isConst = false;
+        if (Accept(TTok::KVar) || Accept(TTok::KOut)) isVar = true;
+        else if (Accept(TTok::KConst)) isConst = true;
+        std::vector<std::string> names;
+        do names.push_back(ExpectIdent());
+        while (Accept(TTok::Comma));
+        Expect(TTok::Colon);
+        TType* t;
+        if (Is(TTok::KArray)) {
+          NextToken();
+          Expect(TTok::KOf);
+          if (Accept(TTok::KConst)) t = tArrayConst_;
+          else {
+            TType* elem = ParseType();
+            if (elem == tString_) t = tArrayOfString_;
+            else {
+              t = NewType(TKind::DynArray, "");
+              t->elem = elem;
+            }
+          }
+        } else {
+          t = ParseType();
+        }
+        for (auto& n : names) sig.params.push_back(TParam{n, t, isVar, isConst});
+      } while (Accept(TTok::Semi));
+    }
+    Expect(TTok::RParen);
+  }
+  if (isFunction) {
+    Expect(TTok::Colon);
+    sig.result = ParseType();
+  }
+  if (sig.params.size() > 64) Error("Too many parameters");
+}
+
+// procedure = ("procedure" | "function") ident signature ";"
+//             ( "forward" ";" | "external" string ";" | body ";" )
+void TCompiler::ParseProcedure(bool isFunction) {
+  int line = tok_.line, col = tok_.col;
+  std::string name = tok_.text, upper = tok_.upper;
+  ExpectIdent();
+  TSignature sig;
+  ParseSignature(sig, isFunction);
+  Expect(TTok::Semi);
+  if (Accept(TTok::KExternal)) {
+    if (!Is(TTok::Str)) Error("String constant expected");
+    std::string text = tok_.text;
+    NextToken();
+    Expect(TTok::Semi);
+    // 'Function@dll.dll stdcall delayload' -> "dll:" + dll + '\0' + function + '\0' + options
+    size_t at = text.find('@');
+    if (at == std::string::npos) ErrorAt(line, col, "External declaration needs 'function@library'");
+    std::string func = text.substr(0, at), rest = text.substr(at + 1), dll = rest, options;
+    size_t sp = rest.find(' ');
+    if (sp != std::string::npos) {
+      dll = rest.substr(0, sp);
+      options = rest.substr(sp + 1);
+    }
+    std::string optUpper = Upper(options);
+    if (optUpper.find("CDECL") != std::string::npos || optUpper.find("PASCAL") != std::string::npos ||
+        optUpper.find("REGISTER") != std::string::npos)
+      ErrorAt(line, col, "Only stdcall DLL functions are supported");
+    for (const auto& p : sig.params) {
+      TKind k = p.type->kind;
+      bool ok = k == TKind::Int || k == TKind::Bool || k == TKind::Char || k == TKind::Enum || k == TKind::Str;
+      if (!ok || (p.isVar && k == TKind::Str)) ErrorAt(line, col, "DLL functions take 32-bit, Boolean and string parameters");
+    }
+    if (sig.result && !(IsOrdinal(sig.result) || sig.result->kind == TKind::Str))
+      ErrorAt(line, col, "DLL functions return 32-bit, Boolean or string results");
+    TImport imp;
+    imp.name = upper;
+    imp.dll = "dll:" + dll + std::string(1, '\0') + func + std::string(1, '\0') + options;
+    for (const auto& p : sig.params) imp.params.push_back(TypeCode(p.type, p.isVar));
+    imp.result = sig.result ? TypeCode(sig.result, false) : static_cast<uint8_t>(kTypeVoid);
+    TSymbol s{TSymKind::Import, name};
+    s.index = static_cast<uint32_t>(out_.imports.size());
+    out_.imports.push_back(imp);
+    // Imports keep their signature in a procedure-type holder for call checking.
+    TType* holder = NewType(TKind::ProcType, name);
+    holder->sig = sig;
+    s.type = holder;
+    DeclareSymbol(upper, s);
+    return;
+  }
+  TSymbol* existing = Lookup(upper);
+  uint32_t index;
+  if (existing && existing->kind == TSymKind::Proc && procInfo_[existing->index].forward &&
+      !procInfo_[existing->index].defined) {
+    index = existing->index;
+    TSignature& fs = procInfo_[index].sig;
+    bool same = fs.params.size() == sig.params.size() && ((fs.result == nullptr) == (sig.result == nullptr)) &&
+                (!fs.result || SameType(fs.result, sig.result));
+    for (size_t i = 0; same && i < fs.params.size(); ++i)
+      same = SameType(fs.params[i].type, sig.params[i].type) && fs.params[i].isVar == sig.params[i].isVar;
+    if (!same) ErrorAt(line, col, "Declaration of '" + name + "' differs from previous declaration");
+  } else {
+    if (existing && existing->kind != TSymKind::Intrinsic && existing->kind != TSymKind::Import)
+      ErrorAt(line, col, "Duplicate identifier '" + name + "'");
+    index = static_cast<uint32_t>(procInfo_.size());
+    TProcInfo info;
+    info.name = name;
+    info.sig = sig;
+    info.line = line;
+    info.col = col;
+    procInfo_.push_back(info);
+    TProcCode pc;
+    pc.name = name;
+    for (const auto& p : sig.params) pc.params.push_back(TypeCode(p.type, p.isVar));
+    pc.result = sig.result ? TypeCode(sig.result, false) : static_cast<uint8_t>(kTypeVoid);
+    out_.procs.push_back(pc);
+    debug_.procs.emplace_back();
+    TSymbol s{TSymKind::Proc, name};
+    s.index = index;
+    globals_[upper] = s;
+  }
+  if (Is(TTok::KForward)) {
+    NextToken();
+    Expect(TTok::Semi);
+    procInfo_[index].forward = true;
+    return;
+  }
+  procInfo_[index].defined = true;
+  CompileBody(index, procInfo_[index]);
+  Expect(TTok::Semi);
+}
+
+// body = { "var" var_section | "const" const_section | "type" type_section } "begin" stmts "end"
+void TCompiler::CompileBody(uint32_t index, TProcInfo& info) {
+  std::map<std::string, TSymbol> locals;
+  locals_ = &locals;
+  curProc_ = index;
+  curInfo_ = &info;
+  code_ = &out_.procs[index];
+  dbg_ = &debug_.procs[index];
+  localVars_ = &dbg_->locals;
+  localInit_ = &code_->localInit;
+  nparams_ = static_cast<uint32_t>(info.sig.params.size());
+  depth_ = 0;
+  tryDepth_ = 0;
+  lastLine_ = -1;
+  exitPatches_.clear();
+  loops_.clear();
+  withs_.clear();
+  for (uint32_t i = 0; i < nparams_; ++i) {
+    const TParam& p = info.sig.params[i];
+    TSymbol s{TSymKind::Local, p.name};
+    s.type = p.type;
+    s.index = i;
+    s.isVarParam = p.isVar;
+    localVars_->push_back(TDebugVar{p.name, TypeName(p.type), {}});
+    for (const auto& f : p.type->fields) localVars_->back().fields.push_back(f.name);
+    DeclareSymbol(Upper(p.name), s);
+  }
+  if (info.sig.result) {
+    TSymbol s{TSymKind::Local, "Result"};
+    s.type = info.sig.result;
+    s.index = nparams_;
+    localInit_->push_back(InitCode(info.sig.result));
+    localVars_->push_back(TDebugVar{"Result", TypeName(info.sig.result), {}});
+    locals["RESULT"] = s;
+  }
+  for (;;) {
+    if (Accept(TTok::KVar)) ParseVarSection(false);
+    else if (Accept(TTok::KConst)) ParseConstSection();
+    else if (Accept(TTok::KType)) ParseTypeSection();
+    else break;
+  }
+  MarkLine(tok_.line, tok_.col);
+  Expect(TTok::KBegin);
+  ParseStatementList(TTok::KEnd);
+  MarkLine(tok_.line, tok_.col);
+  Expect(TTok::KEnd);
+  PatchAll(exitPatches_, Here());
+  Emit(TOp::Ret);
+  code_->nlocals = static_cast<uint32_t>(nparams_ + localInit_->size());
+  locals_ = nullptr;
+  code_ = nullptr;
+}
+
+void TCompiler::DeclareNativeText(const std::string& declText) {
+  TScanner sc(declText, "declaration");
+  TScanner* saveScanner = scanner_;
+  TToken saveTok = tok_, savePrev = prev_;
+  std::string saveFile = file_;
+  file_ = "declaration '" + declText + "'";
+  scanner_ = &sc;
+  NextToken();
+  bool isFunction = Is(TTok::KFunction);
+  if (!Accept(TTok::KFunction) && !Accept(TTok::KProcedure)) Error("'function' or 'procedure' expected");
+  std::string name = tok_.text, upper = tok_.upper;
+  ExpectIdent();
+  TSignature sig;
+  ParseSignature(sig, isFunction);
+  Accept(TTok::Semi);
+  TImport imp;
+  imp.name = upper;
+  for (const auto& p : sig.params) imp.params.push_back(TypeCode(p.type, p.isVar));
+  imp.result = sig.result ? TypeCode(sig.result, false) : static_cast<uint8_t>(kTypeVoid);
+  TSymbol s{TSymKind::Import, name};
+  TSymbol* existing = Lookup(upper);
+  if (existing && existing->kind == TSymKind::Import) {
+    // the engine's declaration replaces a built-in routine of the same name
+    s.index = existing->index;
+    out_.imports[s.index] = imp;
+  } else {
+    s.index = static_cast<uint32_t>(out_.imports.size());
+    out_.imports.push_back(imp);
+  }
+  TType* holder = NewType(TKind::ProcType, name);
+  holder->sig = sig;
+  s.type = holder;
+  globals_[upper] = s;
+  scanner_ = saveScanner;
+  tok_ = saveTok;
+  prev_ = savePrev;
+  file_ = saveFile;
+}
+
+TType* TCompiler::TypeFromText(const std::string& text) {
+  TScanner sc(text, "declaration");
+  TScanner* saveScanner = scanner_;
+  TToken saveTok = tok_, savePrev = prev_;
+  scanner_ = &sc;
+  NextToken();
+  TType* t = ParseType();
+  scanner_ = saveScanner;
+  tok_ = saveTok;
+  prev_ = savePrev;
+  return t;
+}
+
+// Engine classes: every class becomes a type; members are resolved by name.
+void TCompiler::DeclareClasses(const std::vector<TClassDecl>& classes) {
+  if (!FindType("TOBJECT")) {
+    classes_.push_back(std::make_unique<TClassInfo>());
+    TClassInfo* root = classes_.back().get();
+    root->name = "TObject";
+    root->upper = "TOBJECT";
+    root->type = NewType(TKind::Class, "TObject");
+    root->type->cls = root;
+    tObject_ = root->type;
+    TSymbol s{TSymKind::Type, "TObject"};
+    s.type = root->type;
+    globals_["TOBJECT"] = s;
+  }
+  for (const TClassDecl& cd : classes) {
+    classes_.push_back(std::make_unique<TClassInfo>());
+    TClassInfo* ci = classes_.back().get();
+    ci->name = cd.name;
+    ci->upper = Upper(cd.name);
+    TType* parent = cd.parent.empty() ? tObject_ : FindType(Upper(cd.parent));
+    if (!parent || parent->kind != TKind::Class) throw TCompileError("declarations", 1, 1, "Unknown parent class '" + cd.parent + "' of " + cd.name);
+    ci->parent = parent->cls;
+    ci->type = NewType(TKind::Class, cd.name);
+    ci->type->cls = ci;
+    TSymbol s{TSymKind::Type, cd.name};
+    s.type = ci->type;
+    globals_[ci->upper] = s;
+  }
+  size_t first = classes_.size() - classes.size();
+  for (size_t k = 0; k < classes.size(); ++k) {
+    const TClassDecl& cd = classes[k];
+    TClassInfo* ci = classes_[first + k].get();
+    for (const TPropertyDecl& pd : cd.properties) {
+      TPropInfo pi{pd.name, TypeFromText(pd.type), {}, pd.canRead, pd.canWrite};
+      for (const auto& it : pd.indexTypes) pi.indexTypes.push_back(TypeFromText(it));
+      ci->props[Upper(pd.name)] = pi;
+      if (pd.isDefault) ci->defaultProp = Upper(pd.name);
+    }
+    for (const std::string& md : cd.methods) {
+      TScanner sc(md, "declaration");
+      TScanner* saveScanner = scanner_;
+      TToken saveTok = tok_, savePrev = prev_;
+      scanner_ = &sc;
+      NextToken();
+      bool isFunction = Is(TTok::KFunction);
+      if (!Accept(TTok::KFunction) && !Accept(TTok::KProcedure)) Error("'function' or 'procedure' expected");
+      TMethodInfo mi;
+      mi.name = ExpectIdent();
+      ParseSignature(mi.sig, isFunction);
+      ci->methods[Upper(mi.name)] = mi;
+      scanner_ = saveScanner;
+      tok_ = saveTok;
+      prev_ = savePrev;
+    }
+  }
+}
+
+uint32_t TCompiler::ShapeOf(TType* t) {
+  if (t->shape >= 0) return static_cast<uint32_t>(t->shape);
+  TShape s;
+  if (t->kind == TKind::StaticArray) {
+    s.isArray = true;
+    s.count = static_cast<uint32_t>(t->high - t->low + 1);
+    s.elemInit = InitCode(t->elem);
+  } else {
+    for (const auto& f : t->fields) s.fieldInit.push_back(InitCode(f.type));
+  }
+  t->shape = static_cast<int32_t>(out_.shapes.size());
+  out_.shapes.push_back(s);
+  return static_cast<uint32_t>(t->shape);
+}
+
+uint32_t TCompiler::InitCode(TType* t) {
+  switch (t->kind) {
+    case TKind::Int: case TKind::Bool: case TKind::Char: case TKind::Enum: return kInitInt;
+    case TKind::Dbl: return kInitDbl;
+    case TKind::Str: return kInitStr;
+    case TKind::Set: return kInitSet;
+    case TKind::Record: case TKind::StaticArray: return kInitShape + ShapeOf(t);
+    default: return kInitNil;
+  }
+}
+
+uint8_t TCompiler::TypeCode(TType* t, bool isVar) const {
+  uint8_t c;
+  switch (t->kind) {
+    case TKind::Int:
+      c = t->width == kWidthI32 ? kTypeInt32 : t->width == kWidthI64 ? kTypeInt64 : t->width == kWidthU32 ? kTypeUInt32 : kTypeOrdinal;
+      break;
+    case TKind::Bool: c = kTypeBool; break;
+    case TKind::Char: c = kTypeChar; break;
+    case TKind::Enum: c = kTypeOrdinal; break;
+    case TKind::Str: c = kTypeString; break;
+    case TKind::Dbl: c = kTypeDouble; break;
+    case TKind::DynArray: case TKind::AnyArray: c = kTypeArray; break;
+    case TKind::ArrayConst: c = kTypeArrayConst; break;
+    case TKind::Class: c = kTypeObject; break;
+    default: c = kTypeOther; break;
+  }
+  return static_cast<uint8_t>(c | (isVar ? kTypeVar : 0));
+}
+
+bool TCompiler::IsOrdinal(TType* t) const {
+  return t->kind == TKind::Int || t->kind == TKind::Bool || t->kind == TKind::Char || t->kind == TKind::Enum;
+}
+
+bool TCompiler::SameType(TType* a, TType* b) const {
+  if (a == b) return true;
+  if (a->kind != b->kind) return false;
+  switch (a->kind) {
+    case TKind::Int: return a->width == b->width;
+    case TKind::Bool: case TKind::Char: case TKind::Str: case TKind::Dbl: return true;
+    case TKind::DynArray: return SameType(a->elem, b->elem);
+    case TKind::Set: return SameType(a->elem, b->elem) || a == tEmptySet_ || b == tEmptySet_;
+    default: return false;
+  }
+}
+
+std::string TCompiler::TypeName(TType* t) {
+  if (!t->name.empty()) return t->name;
+  switch (t->kind) {
+    case TKind::DynArray: return "array of " + TypeName(t->elem);
+    case TKind::StaticArray: return "array of " + TypeName(t->elem);
+    case TKind::Set: return "set of " + TypeName(t->elem);
+    case TKind::ProcType: return "procedural type";
+    case TKind::Record: return "record";
+    case TKind::Enum: return "enumeration";
+    case TKind::Int: return "Integer";
+    default: return "type";
+  }
+}
+
+uint32_t TCompiler::AddConstant(const TConstant& k) {
+  for (size_t i = 0; i < out_.constants.size(); ++i) {
+    const TConstant& c = out_.constants[i];
+    if (c.kind == k.kind && c.i == k.i && c.s == k.s && (c.kind != TConstant::kDbl || c.d == k.d))
+      return static_cast<uint32_t>(i);
+  }
+  out_.constants.push_back(k);
+  return static_cast<uint32_t>(out_.constants.size() - 1);
+}
+
+uint32_t TCompiler::AddMember(const std::string& cls, const std::string& member, uint8_t kind, uint8_t nargs,
+                              bool hasResult) {
+  for (size_t i = 0; i < out_.members.size(); ++i) {
+    const TMemberRef& m = out_.members[i];
+    if (m.className == cls && m.member == member && m.kind == kind) return static_cast<uint32_t>(i);
+  }
+  out_.members.push_back(TMemberRef{cls, member, kind, nargs, hasResult});
+  return static_cast<uint32_t>(out_.members.size() - 1);
+}
+
+uint32_t TCompiler::Emit(TOp op, uint32_t a) {
+  uint32_t at = Here();
+  code_->code.push_back(MakeWord(op, a & 0xFFFFFF));
+  int pops = 0, pushes = 0;
+  InstrEffect(out_, &code_->code[at], pops, pushes);
+  depth_ += pushes - pops;
+  if (depth_ < 0) depth_ = 0;
+  if (static_cast<uint32_t>(depth_) > code_->maxStack) code_->maxStack = static_cast<uint32_t>(depth_);
+  return at;
+}
+
+void TCompiler::Patch(uint32_t at, uint32_t target) {
+  code_->code[at] = (code_->code[at] & 0xFF) | (target << 8);
+}
+void TCompiler::PatchAll(std::vector<uint32_t>& at, uint32_t target) {
+  for (uint32_t a : at) Patch(a, target);
+  at.clear();
+}
+
+void TCompiler::MarkLine(int line, int col) {
+  if (!dbg_ || line == lastLine_) return;
+  lastLine_ = line;
+  uint32_t pos = Here();
+  if (!dbg_->lines.empty() && dbg_->lines.back().pos == pos) {
+    dbg_->lines.back().line = static_cast<uint32_t>(line);
+    dbg_->lines.back().col = static_cast<uint32_t>(col);
+  } else {
+    dbg_->lines.push_back(TLineEntry{pos, static_cast<uint32_t>(line), static_cast<uint32_t>(col)});
+  }
+}
+
+TCompileResult CompileScript(const std::string& source, const std::string& fileName, const TNativeDeclarations& decls) {
+  TCompiler c(source, fileName, decls);
+  return c.Run();
+}
+
+}  // namespace orvo::pascal

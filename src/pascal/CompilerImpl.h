@@ -1,0 +1,272 @@
+// The compiler's inner parts: types, symbols, expression trees and the
+// parser/code generator class. A recursive-descent parser builds a typed tree
+// per expression (so constants fold and designators can be loaded, stored or
+// referenced) and emits code statement by statement.
+#pragma once
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pascal/Bytecode.h"
+#include "pascal/CompileError.h"
+#include "pascal/Compiler.h"
+#include "pascal/DebugInfo.h"
+#include "pascal/Scanner.h"
+
+namespace orvo::pascal {
+
+enum class TKind { Void, Int, Bool, Char, Enum, Str, Dbl, Set, StaticArray, DynArray, Record, Class, ProcType, Nil,
+                   ArrayConst, AnyArray };
+
+struct TType;
+struct TParam {
+  std::string name;
+  TType* type = nullptr;
+  bool isVar = false;
+  bool isConst = false;
+};
+struct TSignature {
+  std::vector<TParam> params;
+  TType* result = nullptr;  // nullptr: a procedure
+};
+struct TField {
+  std::string name, upper;
+  TType* type;
+};
+struct TClassInfo;
+
+struct TType {
+  TKind kind = TKind::Void;
+  std::string name;
+  uint32_t width = kWidthI32;  // Int
+  int64_t low = 0, high = 0;   // ordinals; static array bounds
+  TType* elem = nullptr;       // arrays, set base
+  std::vector<TField> fields;  // records
+  std::vector<std::string> enumNames;
+  int32_t shape = -1;          // records and static arrays
+  TSignature sig;              // procedure types
+  bool ofObject = false;
+  TClassInfo* cls = nullptr;   // classes
+};
+
+struct TPropInfo {
+  std::string name;
+  TType* type;
+  std::vector<TType*> indexTypes;
+  bool canRead, canWrite;
+};
+struct TMethodInfo {
+  std::string name;
+  TSignature sig;
+};
+struct TClassInfo {
+  std::string name, upper;
+  TClassInfo* parent = nullptr;
+  std::map<std::string, TPropInfo> props;
+  std::map<std::string, TMethodInfo> methods;
+  std::string defaultProp;  // upper-case name
+  TType* type = nullptr;
+};
+
+struct TConstVal {
+  TType* type = nullptr;
+  int64_t i = 0;
+  double d = 0;
+  std::string s;
+  uint64_t set[4] = {0, 0, 0, 0};
+};
+
+enum class TSymKind { Const, Type, Global, Local, Proc, Import, Intrinsic };
+
+struct TSymbol {
+  TSymbol(TSymKind k = TSymKind::Const, std::string n = {}) : kind(k), name(std::move(n)) {}
+  TSymKind kind;
+  std::string name;
+  TType* type = nullptr;      // variables, constants, types
+  TConstVal value;            // constants
+  uint32_t index = 0;         // slot, procedure, import or intrinsic number
+  bool isVarParam = false;    // locals holding a reference
+};
+
+// A user procedure as the compiler knows it.
+struct TProcInfo {
+  std::string name;
+  TSignature sig;
+  bool defined = false;
+  bool forward = false;
+  int line = 0, col = 0;
+};
+
+// Expression trees. Designators (names, fields, elements, properties) can be
+// loaded, stored or referenced; everything else only loaded.
+enum class TNodeKind { Const, Local, Global, Field, Index, StrIndex, Prop, Call, CallImport, CallValue, CallMethod,
+                       Unary, Binary, Convert, SetCtor, ArrayCtor, ProcRef, Intrinsic, ObjNil };
+
+struct TNode {
+  TNodeKind kind;
+  TType* type = nullptr;
+  int line = 0, col = 0;
+  TConstVal cval;                       // Const
+  uint32_t index = 0;                   // slot, field, procedure, import, member, op
+  bool isVarParam = false;              // Local holding a reference
+  uint32_t op = 0;                      // Unary/Binary/Convert: the operation
+  std::vector<std::unique_ptr<TNode>> kids;  // operands, base, index, arguments
+  std::vector<uint8_t> varArgs;         // calls: 1 where the argument is passed by reference
+  int64_t low = 0;                      // Index: the low bound to subtract
+  uint32_t member2 = 0;                 // Prop: the set member index
+  bool hasSetter = false, hasGetter = false;
+  bool fresh = false;                   // a new value (call result): no copy needed
+};
+using TNodeP = std::unique_ptr<TNode>;
+
+enum TBinOp : uint32_t { kOpAdd, kOpSub, kOpMul, kOpDivide, kOpDiv, kOpMod, kOpAnd, kOpOr, kOpXor, kOpShl, kOpShr,
+                         kOpEq, kOpNe, kOpLt, kOpLe, kOpGt, kOpGe, kOpIn, kOpAndThen, kOpOrElse };
+enum TUnOp : uint32_t { kOpNeg, kOpNot };
+enum TConvOp : uint32_t { kConvIntToDbl, kConvCharToStr, kConvWrap, kConvNone };
+
+class TCompiler {
+public:
+  TCompiler(const std::string& source, const std::string& fileName, const TNativeDeclarations& decls);
+  TCompileResult Run();
+
+private:
+  // --- tokens
+  void NextToken();
+  bool Is(TTok t) const { return tok_.kind == t; }
+  bool Accept(TTok t);
+  void Expect(TTok t);
+  std::string ExpectIdent();
+  [[noreturn]] void Error(const std::string& msg);
+  [[noreturn]] void ErrorAt(int line, int col, const std::string& msg);
+
+  // --- declarations (CompileDecl.cpp)
+  void CompileUnit(TScanner& scanner, bool prelude);
+  void ParseConstSection();
+  void ParseTypeSection();
+  void ParseVarSection(bool global);
+  void ParseProcedure(bool isFunction);
+  void ParseSignature(TSignature& sig, bool isFunction);
+  TType* ParseType();
+  TType* ParseRecordType();
+  TType* FindType(const std::string& upper);
+  void DeclareImport(const std::string& declText, const std::string& dllText, int line, int col);
+  void DeclareNativeText(const std::string& declText);
+  void DeclareClasses(const std::vector<TClassDecl>& classes);
+  TType* TypeFromText(const std::string& text);
+  void CompileBody(uint32_t procIndex, TProcInfo& info);
+  void DeclareSymbol(const std::string& upper, TSymbol sym);
+  TSymbol* Lookup(const std::string& upper);
+
+  // --- types
+  TType* NewType(TKind kind, const std::string& name);
+  uint32_t InitCode(TType* t);
+  uint32_t ShapeOf(TType* t);
+  uint8_t TypeCode(TType* t, bool isVar) const;
+  bool IsOrdinal(TType* t) const;
+  bool IsInt(TType* t) const { return t->kind == TKind::Int; }
+  bool SameType(TType* a, TType* b) const;
+  bool Assignable(TType* to, TType* from, const TNode* node) const;
+  static std::string TypeName(TType* t);
+
+  // --- expressions (CompileExpr.cpp)
+  TNodeP ParseExpr();
+  TNodeP ParseSimple();
+  TNodeP ParseTerm();
+  TNodeP ParseFactor();
+  TNodeP ParseDesignator();
+  TNodeP ParseIdentifier(const TToken& t);
+  TNodeP ParseCallArgs(TNodeP callee, const TSignature& sig, int line, int col);
+  TNodeP ParseIntrinsic(uint32_t which, int line, int col);
+  TNodeP ParseSetCtor(TType* expected);
+  TNodeP ParsePostfix(TNodeP base);
+  TNodeP MakeBinary(uint32_t op, TNodeP a, TNodeP b, int line, int col);
+  TNodeP Coerce(TNodeP n, TType* to, const char* what);
+  TNodeP MakeConst(TType* t, int64_t i);
+  TNodeP Fold(TNodeP n);
+  TConstVal ParseConstExpr(TType* expected = nullptr);
+  bool IsDesignator(const TNode* n) const;
+
+  void EmitExpr(const TNode* n);
+  void EmitValue(const TNode* n);  // a load that copies value-type aggregates unless fresh
+  void EmitRef(const TNode* n);
+  void EmitStore(const TNode* target, const TNode* value);
+  void EmitCond(const TNode* n, bool jumpIf, std::vector<uint32_t>& patches);
+  void EmitArgs(const TNode* call, size_t first);
+
+  // --- statements (CompileStmt.cpp)
+  void ParseStatement();
+  void ParseCompound();
+  void ParseStatementList(TTok end1, TTok end2 = TTok::End);
+  void ParseIf();
+  void ParseWhile();
+  void ParseRepeat();
+  void ParseFor();
+  void ParseCase();
+  void ParseTry();
+  void ParseWith();
+  void ParseRaise();
+  void ParseAssignOrCall();
+  TNodeP NewNodeForCall(TNodeP callee);
+  TNodeP ParseCondition();
+  void EmitLeave(uint32_t targetDepth, std::vector<uint32_t>& patches);
+  uint32_t NewTemp(TType* t);
+
+  // --- emission
+  uint32_t Here() const { return static_cast<uint32_t>(code_->code.size()); }
+  uint32_t Emit(TOp op, uint32_t a = 0);
+  void EmitWord(uint32_t w) { code_->code.push_back(w); }
+  void Patch(uint32_t at, uint32_t target);
+  void PatchAll(std::vector<uint32_t>& at, uint32_t target);
+  void EmitPushInt(int64_t v);
+  void EmitPushConst(const TConstVal& v, TType* t);
+  void MarkLine(int line, int col);
+  uint32_t AddConstant(const TConstant& k);
+  uint32_t AddMember(const std::string& cls, const std::string& member, uint8_t kind, uint8_t nargs, bool hasResult);
+
+  TScanner* scanner_ = nullptr;
+  TToken tok_;
+  TToken prev_;
+  std::string file_;
+  const std::string& source_;
+  const TNativeDeclarations& decls_;
+
+  std::deque<std::unique_ptr<TType>> types_;
+  std::deque<std::unique_ptr<TClassInfo>> classes_;
+  std::map<std::string, TSymbol> globals_;
+  std::map<std::string, TSymbol>* locals_ = nullptr;
+  std::vector<TProcInfo> procInfo_;
+  std::vector<TSymbol*> withScopes_;  // (unused placeholder for later with-scopes)
+
+  TScriptCode out_;
+  TDebugInfo debug_;
+  TProcCode* code_ = nullptr;
+  TDebugProc* dbg_ = nullptr;
+  std::vector<TDebugVar>* localVars_ = nullptr;
+  std::vector<uint32_t>* localInit_ = nullptr;
+  uint32_t nparams_ = 0;
+  int depth_ = 0;            // operand stack depth at the current position
+  int tryDepth_ = 0;         // try blocks open in the current procedure
+  uint32_t curProc_ = 0;
+  TProcInfo* curInfo_ = nullptr;
+  std::vector<uint32_t> exitPatches_;
+  struct TLoop {
+    int tryDepth;
+    std::vector<uint32_t> breaks, continues;
+  };
+  std::vector<TLoop> loops_;
+  struct TWith {
+    uint32_t slot;
+    TType* type;
+  };
+  std::vector<TWith> withs_;
+  bool inExcept_ = false;
+  int lastLine_ = -1;
+
+  // Types everybody uses.
+  TType *tInteger_, *tInt64_, *tCardinal_, *tByte_, *tWord_, *tShortInt_, *tSmallInt_, *tBoolean_, *tChar_,
+      *tString_, *tDouble_, *tVoid_, *tNil_, *tArrayConst_, *tAnyArray_, *tArrayOfString_, *tEmptySet_, *tObject_;
+};
+
+}  // namespace orvo::pascal

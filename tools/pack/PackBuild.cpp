@@ -1,0 +1,455 @@
+// orvo-pack build PROJECT.json [-o OUTDIR] [--seed N]: writes a package from a
+// project file: setup.exe + setup-0.bin + slices, or one loader executable.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+#include "PackCommand.h"
+#include "PeVersion.h"
+#include "ProjectFile.h"
+#include "WizardArtwork.h"
+#include "base/Utf.h"
+#include "formats/FileDataWriter.h"
+#include "formats/LoaderImage.h"
+#include "formats/MessageSource.h"
+#include "formats/PasswordHash.h"
+#include "formats/SetupDataBlocks.h"
+#include "formats/SetupFileLocation.h"
+#include "formats/SliceNames.h"
+#include "formats/static_codecs/StaticCodecs.h"
+
+namespace fs = std::filesystem;
+
+namespace orvo::pack {
+namespace {
+
+const char kUsage[] =
+    "usage: orvo-pack build PROJECT.json [-o OUTDIR] [--seed N]\n\n"
+    "Builds the package a project file describes (see docs/project-file.md) into OUTDIR\n"
+    "(default: the folder \"Output\" beside the project file). With --seed N the salts come\n"
+    "from a generator seeded with N, so the same inputs give byte-identical output.";
+
+std::string ReadWholeFile(const std::string& path, const std::string& what) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Exception(what + ": cannot read \"" + path + "\"");
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Resolve(const TProject& p, const std::string& name) {
+  if (name.empty() || name[0] == '/') return name;
+  return p.Folder + "/" + name;
+}
+
+// Files next to this program's build tree, for parts built in the Win32 tree.
+std::string BuildTreeFile(const char* envName, const std::string& relative) {
+  if (const char* env = std::getenv(envName); env && *env) return env;
+#ifdef _WIN32
+  return {};
+#endif
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  fs::path candidate = self.parent_path() / "../../../win32" / relative;  // build/native/tools/pack -> build/win32
+  candidate = candidate.lexically_normal();
+  return fs::exists(candidate, ec) ? candidate.string() : std::string();
+}
+
+std::string MessagesDir() {
+  if (const char* env = std::getenv("ORVO_MESSAGES_DIR"); env && *env) return env;
+#ifdef ORVO_MESSAGES_DIR
+  return ORVO_MESSAGES_DIR;
+#else
+  return "messages";
+#endif
+}
+
+// A wildcard match of * and ? (the last part of a Source pattern).
+bool WildMatch(const char* pat, const char* s) {
+  if (*pat == 0) return *s == 0;
+  if (*pat == '*') return WildMatch(pat + 1, s) || (*s && WildMatch(pat, s + 1));
+  if (*s && (*pat == '?' || *pat == *s)) return WildMatch(pat + 1, s + 1);
+  return false;
+}
+
+struct TMatchedFile {
+  std::string Path;      // on disk
+  std::string Relative;  // below the pattern's folder, with '\\' separators
+};
+
+std::vector<TMatchedFile> MatchSource(const TProject& p, const TProjectFiles& f) {
+  const std::string pattern = Resolve(p, f.Source);
+  size_t slash = pattern.find_last_of('/');
+  const fs::path folder = slash == std::string::npos ? fs::path(".") : fs::path(pattern.substr(0, slash));
+  const std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+  std::vector<TMatchedFile> out;
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec))
+    throw Exception(p.Path + ": " + f.Where + ".Source: no folder \"" + folder.string() + "\"");
+  auto consider = [&](const fs::directory_entry& e) {
+    if (!e.is_regular_file()) return;
+    if (!WildMatch(name.c_str(), e.path().filename().string().c_str())) return;
+    std::string rel = fs::relative(e.path(), folder).generic_string();
+    std::replace(rel.begin(), rel.end(), '/', '\\');
+    out.push_back({e.path().string(), rel});
+  };
+  if (f.Recurse) {
+    for (const auto& e : fs::recursive_directory_iterator(folder)) consider(e);
+  } else {
+    for (const auto& e : fs::directory_iterator(folder)) consider(e);
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.Relative < b.Relative; });
+  return out;
+}
+
+// FILETIME (100 ns since 1601, UTC) of a file's last change.
+uint64_t FileTimeOf(const std::string& path) {
+  auto t = fs::last_write_time(path);
+  auto sys = std::chrono::file_clock::to_sys(t);
+  auto ticks = std::chrono::duration_cast<std::chrono::nanoseconds>(sys.time_since_epoch()).count() / 100;
+  return uint64_t(ticks + 116444736000000000LL);
+}
+
+class TFolderSliceSink : public TSliceSink {
+public:
+  explicit TFolderSliceSink(std::string folder) : folder_(std::move(folder)) {}
+  std::unique_ptr<TByteStream> CreateSlice(const std::string& fileName) override {
+    written.push_back(fileName);
+    return OpenFileStream(folder_ + "/" + fileName, FileOpenMode::CreateAlways);
+  }
+  std::vector<std::string> written;
+
+private:
+  std::string folder_;
+};
+
+std::string Utf16LE(const std::string& utf8) {
+  std::string out;
+  for (char16_t c : Utf8ToUtf16(utf8)) {
+    out += char(c & 0xFF);
+    out += char(c >> 8);
+  }
+  return out;
+}
+
+// Languages: each one's messages block and settings, and its custom messages.
+void BuildLanguages(const TProject& p, TSetupData& d) {
+  std::vector<TSetupCustomMessageEntry> fromSources;
+  for (size_t i = 0; i < p.Languages.size(); ++i) {
+    const TProjectLanguage& lang = p.Languages[i];
+    TSetupLanguageEntry e = lang.Entry;
+    if (!lang.MessagesBlockFile.empty()) {
+      e.Data = ReadWholeFile(Resolve(p, lang.MessagesBlockFile), p.Path + ": " + lang.Where + ".MessagesBlockFile");
+      try {
+        ParseMessagesBlock(e.Data.data(), e.Data.size());
+      } catch (const Exception&) {
+        throw Exception(p.Path + ": " + lang.Where + ".MessagesBlockFile: not a valid messages block");
+      }
+    } else {
+      std::string file = lang.MessagesFile.empty() ? "compiler:English.txt" : lang.MessagesFile;
+      file = file.rfind("compiler:", 0) == 0 ? MessagesDir() + "/" + file.substr(9) : Resolve(p, file);
+      TMessageSource src;
+      try {
+        src = LoadMessageSource(file);
+      } catch (const Exception& ex) {
+        throw Exception(p.Path + ": " + lang.Where + ".MessagesFile: " + ex.Message());
+      }
+      e.Data = BuildMessagesBlock(src);
+      // The source's settings fill what the project leaves unset.
+      const TMessageSourceOptions& o = src.Options;
+      if (e.LanguageName.empty()) e.LanguageName = o.LanguageName;
+      if (!e.LanguageID) e.LanguageID = o.LanguageID;
+      if (!e.LanguageCodePage) e.LanguageCodePage = o.LanguageCodePage;
+      if (e.DialogFontName.empty()) { e.DialogFontName = o.DialogFontName; }
+      if (!e.DialogFontSize) e.DialogFontSize = o.DialogFontSize;
+      if (e.TitleFontName.empty()) e.TitleFontName = o.TitleFontName;
+      if (!e.TitleFontSize) e.TitleFontSize = o.TitleFontSize;
+      if (e.WelcomeFontName.empty()) e.WelcomeFontName = o.WelcomeFontName;
+      if (!e.WelcomeFontSize) e.WelcomeFontSize = o.WelcomeFontSize;
+      if (e.NoticeFontName.empty()) e.NoticeFontName = o.NoticeFontName;
+      if (!e.NoticeFontSize) e.NoticeFontSize = o.NoticeFontSize;
+      for (const auto& [name, value] : src.CustomMessages) fromSources.push_back({name, value, int32_t(i)});
+    }
+    if (e.LanguageName.empty()) e.LanguageName = e.Name;
+    e.LanguageName = Utf16LE(e.LanguageName);
+    d.LanguageEntries.push_back(std::move(e));
+  }
+  // The project's own custom messages come first and win over the sources'.
+  d.CustomMessageEntries.insert(d.CustomMessageEntries.end(), fromSources.begin(), fromSources.end());
+}
+
+// A progress bar on a terminal, plain lines (every 10%) otherwise; on stderr.
+class TProgress {
+public:
+  explicit TProgress(uint64_t total) : total_(total), terminal_(IsTerminal()) {}
+  void Add(uint64_t bytes) {
+    done_ += bytes;
+    int percent = total_ ? int(std::min<uint64_t>(100, done_ * 100 / total_)) : 100;
+    if (terminal_) {
+      if (percent == shown_) return;
+      int bar = percent * 30 / 100;
+      std::fprintf(stderr, "\r[%-30s] %3d%%  %.1f MB", std::string(size_t(bar), '#').c_str(), percent, done_ / 1048576.0);
+      std::fflush(stderr);
+    } else {
+      if (percent / 10 == shown_ / 10) return;
+      std::fprintf(stderr, "progress: %d%% (%llu of %llu bytes)\n", percent, static_cast<unsigned long long>(done_),
+                   static_cast<unsigned long long>(total_));
+    }
+    shown_ = percent;
+  }
+  void Done() {
+    if (terminal_ && shown_ >= 0) std::fprintf(stderr, "\n");
+  }
+
+private:
+  static bool IsTerminal() {
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(fileno(stderr)) != 0;
+#endif
+  }
+  uint64_t total_, done_ = 0;
+  bool terminal_;
+  int shown_ = -1;
+};
+
+struct TBuildArgs {
+  std::string Project, OutDir;
+  bool Seeded = false;
+  uint64_t Seed = 0;
+};
+
+int RunBuild(const std::vector<std::string>& args) {
+  TBuildArgs a;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
+      a.OutDir = args[++i];
+    } else if (args[i] == "--seed" && i + 1 < args.size()) {
+      const std::string& s = args[++i];
+      if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 19) {
+        std::fprintf(stderr, "orvo-pack build: --seed takes a decimal number\n%s\n", kUsage);
+        return kExitUsage;
+      }
+      a.Seeded = true;
+      a.Seed = std::stoull(s);
+    } else if (a.Project.empty() && !args[i].empty() && args[i][0] != '-') {
+      a.Project = args[i];
+    } else {
+      std::fprintf(stderr, "orvo-pack build: unexpected argument \"%s\"\n%s\n", args[i].c_str(), kUsage);
+      return kExitUsage;
+    }
+  }
+  if (a.Project.empty()) {
+    std::fprintf(stderr, "%s\n", kUsage);
+    return kExitUsage;
+  }
+
+  TProject p = ReadProjectFile(a.Project);
+  if (a.OutDir.empty()) a.OutDir = p.Folder + "/Output";
+
+  // What this build cannot do yet is refused, never written half right.
+  if (!p.ScriptFile.empty())
+    throw Exception(p.Path + ": Script: script files are not supported by this build");
+
+  std::mt19937_64 seeded(a.Seed);
+  std::random_device device;
+  auto random = [&](uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) bytes[i] = uint8_t(a.Seeded ? seeded() : device());
+  };
+
+  BindStaticDecompressFunctions();
+  TSetupData d = p.Data;
+  TSetupHeader& h = d.Header;
+  h.CompressionMethod = TSetupCompressionMethod(p.CompressionMethod);
+  h.SliceCountPerDisk = p.SliceCountPerDisk;
+  if (!p.Password.empty()) {
+    random(h.PasswordSalt.data(), h.PasswordSalt.size());
+    TMD5Digest hash = PasswordCheckHash(h.PasswordSalt.data(), p.Password);
+    std::memcpy(h.PasswordHash.data(), hash.Bytes, 16);
+    h.Options.Include(TSetupHeaderOption::Password);
+    h.Options.Include(TSetupHeaderOption::EncryptionUsed);
+  } else if (h.Options.Has(TSetupHeaderOption::EncryptionUsed) || h.Options.Has(TSetupHeaderOption::Password)) {
+    throw Exception(p.Path + ": Header.Options: Password and EncryptionUsed are set by giving \"Password\"");
+  }
+
+  BuildLanguages(p, d);
+
+  for (unsigned i = 0; i < kWizardImageCount; ++i) {
+    if (p.WizardImageFiles[i].empty()) {
+      d.WizardImages[i] = DefaultWizardImage(i);
+      continue;
+    }
+    const std::string where = p.Path + ": WizardImages[" + std::to_string(i) + "]";
+    d.WizardImages[i] = ReadWholeFile(Resolve(p, p.WizardImageFiles[i]), where);
+    if (d.WizardImages[i].size() < 54 || d.WizardImages[i].compare(0, 2, "BM") != 0)
+      throw Exception(where + ": not a bitmap (BMP) file");
+  }
+
+  // The libraries the package carries come from the Win32 tree (dlls/), from
+  // ORVO_DLL_DIR, or from the project's Output settings.
+  auto library = [&](const std::string& given, const std::string& dll, const std::string& folder,
+                     const char* field, const char* need) {
+    std::string path;
+    if (!given.empty()) path = Resolve(p, given);
+    else if (const char* dir = std::getenv("ORVO_DLL_DIR"); dir && *dir) path = std::string(dir) + "/" + dll;
+    else path = BuildTreeFile("ORVO_UNSET", "dlls/" + folder + "/" + dll);
+    std::error_code ec;
+    if (path.empty() || !fs::is_regular_file(path, ec))
+      throw Exception(p.Path + ": " + need + " needs " + dll + ": build the Win32 tree, set ORVO_DLL_DIR or give Output." +
+                      field);
+    return ReadWholeFile(path, p.Path + ": Output." + field);
+  };
+  if (h.CompressionMethod == cmZip || h.CompressionMethod == cmBzip)
+    d.DecompressionLibrary = library(p.DecompressionLibraryFile, "_ovdecmp.dll", "ovdecmp", "DecompressionLibrary",
+                                     "zlib and bzip2 compression");
+  if (h.Options.Has(TSetupHeaderOption::EncryptionUsed))
+    d.EncryptionLibrary = library(p.EncryptionLibraryFile, "_ovcrypt.dll", "ovcrypt", "EncryptionLibrary", "encryption");
+
+  fs::create_directories(a.OutDir);
+  const bool loader = p.Layout == "loader";
+  TFileDataWriterOptions fo;
+  fo.CompressionMethod = p.CompressionMethod;
+  fo.SolidCompression = p.SolidCompression;
+  fo.Password = p.Password;
+  fo.RandomBytes = random;
+  fo.SliceSize = p.SliceSize;
+  fo.SliceCountPerDisk = p.SliceCountPerDisk;
+  const int level = p.CompressionLevel;
+  // Chunk compressors from the linked codecs, at the project's level.
+  if (p.CompressionMethod != 0) fo.Compressor = CompressorFactory(p.CompressionMethod, level);
+
+  TFolderSliceSink sink(a.OutDir);
+  TMemoryStream loaderFileData;
+  std::unique_ptr<TFileDataWriter> writer;
+  auto dataWriter = [&]() -> TFileDataWriter& {
+    if (!writer)
+      writer = loader ? std::make_unique<TFileDataWriter>(fo, loaderFileData)
+                      : std::make_unique<TFileDataWriter>(fo, sink, p.BaseFilename);
+    return *writer;
+  };
+
+  // Match every pattern first, so that the progress knows the total.
+  struct TPlanned {
+    const TProjectFiles* Files;
+    TMatchedFile Match;
+  };
+  std::vector<TPlanned> planned;
+  std::vector<std::pair<size_t, TSetupFileEntry>> recordOnly;  // (position among planned, record)
+  uint64_t totalBytes = 0;
+  for (const TProjectFiles& f : p.Files) {
+    if (f.External || f.Entry.FileType == ftUninstExe) {
+      recordOnly.push_back({planned.size(), f.Entry});
+      continue;
+    }
+    auto matches = MatchSource(p, f);
+    if (matches.empty()) {
+      if (f.Entry.Options.Has(TSetupFileOption::SkipIfSourceDoesntExist)) continue;
+      throw Exception(p.Path + ": " + f.Where + ".Source: \"" + f.Source + "\" matches no file");
+    }
+    if (!f.Entry.DestName.empty() && matches.size() != 1)
+      throw Exception(p.Path + ": " + f.Where + ".DestName: names one file, but \"" + f.Source + "\" matches " +
+                      std::to_string(matches.size()));
+    for (auto& m : matches) {
+      std::error_code ec;
+      totalBytes += fs::file_size(m.Path, ec);
+      planned.push_back({&f, std::move(m)});
+    }
+  }
+
+  TProgress progress(totalBytes);
+  fo.Progress = [&progress](uint32_t bytes) { progress.Add(bytes); };
+  size_t nextRecordOnly = 0;
+  auto flushRecordOnly = [&](size_t position) {
+    while (nextRecordOnly < recordOnly.size() && recordOnly[nextRecordOnly].first == position)
+      d.FileEntries.push_back(recordOnly[nextRecordOnly++].second);
+  };
+  for (size_t i = 0; i < planned.size(); ++i) {
+    flushRecordOnly(i);
+    const TProjectFiles& f = *planned[i].Files;
+    const TMatchedFile& m = planned[i].Match;
+    TSetupFileEntry e = f.Entry;
+    if (e.DestName.empty()) {
+      std::string dir = f.DestDir;
+      if (!dir.empty() && dir.back() != '\\') dir += '\\';
+      e.DestName = dir + m.Relative;
+    }
+    TFileDataOptions o;
+    o.Compress = f.Compress;
+    o.Encrypt = f.Encrypt;
+    o.CallOptimize = f.CallOptimize;
+    o.SourceTimeStamp = FileTimeOf(m.Path);
+    o.TimeStampInUTC = true;
+    // The version resource of a PE file gives the version the engine compares.
+    {
+      std::ifstream probe(m.Path, std::ios::binary);
+      char mz[2] = {};
+      if (probe.read(mz, 2) && mz[0] == 'M' && mz[1] == 'Z') {
+        if (auto v = ReadPeFileVersion(ReadWholeFile(m.Path, p.Path + ": " + f.Where))) {
+          o.VersionInfoValid = true;
+          o.FileVersionMS = v->MS;
+          o.FileVersionLS = v->LS;
+        }
+      }
+    }
+    auto in = OpenFileStream(m.Path, FileOpenMode::Read);
+    e.LocationEntry = int32_t(dataWriter().AddFile(*in, o));
+    d.FileEntries.push_back(std::move(e));
+  }
+  flushRecordOnly(planned.size());
+  progress.Done();
+  if (writer) {
+    writer->Finish();
+    for (const auto& loc : writer->Locations()) d.FileLocationEntries.push_back(ToSetupFileLocationEntry(loc));
+  }
+
+  TMemoryStream setupData;
+  SaveSetupData(setupData, d, SetupBlockWriter(std::min(level, 9)));
+
+  std::vector<std::string> outputs;
+  if (loader) {
+    std::string stubPath = BuildTreeFile("ORVO_LOADER", "loader/orvo-loader.exe");
+    std::string enginePath = !p.EngineFile.empty() ? Resolve(p, p.EngineFile) : BuildTreeFile("ORVO_ENGINE", "src/setup/orvosetup.exe");
+    if (stubPath.empty() || enginePath.empty())
+      throw Exception(p.Path + ": Output.Layout: the loader layout needs the Win32 build of the loader and the engine "
+                      "(build the Win32 tree, or set ORVO_LOADER and ORVO_ENGINE)");
+    auto stub = OpenFileStream(stubPath, FileOpenMode::Read);
+    auto engine = OpenFileStream(enginePath, FileOpenMode::Read);
+    const std::string exe = a.OutDir + "/" + p.BaseFilename + ".exe";
+    auto out = OpenFileStream(exe, FileOpenMode::CreateAlways);
+    setupData.Seek(0);
+    loaderFileData.Seek(0);
+    WriteLoaderExecutable(*out, *stub, *engine, setupData, writer ? &loaderFileData : nullptr);
+    outputs.push_back(exe);
+  } else {
+    const std::string bin = a.OutDir + "/" + p.BaseFilename + "-0.bin";
+    auto out = OpenFileStream(bin, FileOpenMode::CreateAlways);
+    out->Write(setupData.Data().data(), uint32_t(setupData.Data().size()));
+    outputs.push_back(bin);
+    for (const auto& s : sink.written) outputs.push_back(a.OutDir + "/" + s);
+    std::string enginePath = !p.EngineFile.empty() ? Resolve(p, p.EngineFile) : BuildTreeFile("ORVO_ENGINE", "src/setup/orvosetup.exe");
+    if (!enginePath.empty()) {
+      fs::copy_file(enginePath, a.OutDir + "/" + p.BaseFilename + ".exe", fs::copy_options::overwrite_existing);
+      outputs.push_back(a.OutDir + "/" + p.BaseFilename + ".exe");
+    } else {
+      std::printf("note: no engine found; %s.exe not written (build the Win32 tree or set ORVO_ENGINE)\n",
+                  p.BaseFilename.c_str());
+    }
+  }
+  std::printf("built %zu file entries (%llu bytes of file data) from %s\n", d.FileEntries.size(),
+              static_cast<unsigned long long>(totalBytes), p.Path.c_str());
+  for (const auto& o : outputs) std::printf("  %s\n", o.c_str());
+  return kExitOk;
+}
+
+const TPackCommandRegistration kBuild({"build", "build a package from a JSON project file", kUsage, RunBuild});
+
+}  // namespace
+}  // namespace orvo::pack

@@ -1,0 +1,420 @@
+#include "ProjectFile.h"
+
+#include <fstream>
+#include <limits>
+#include <set>
+#include <sstream>
+
+#include "RecordJson.h"
+#include "base/Exception.h"
+
+namespace orvo::pack {
+namespace {
+
+// Raised with the project file's name and the field's path in front.
+class TProjectErrors {
+public:
+  explicit TProjectErrors(std::string file) : file_(std::move(file)) {}
+  [[noreturn]] void Fail(const std::string& where, const std::string& problem) const {
+    throw Exception(file_ + ": " + (where.empty() ? "" : where + ": ") + problem);
+  }
+
+private:
+  std::string file_;
+};
+
+const TSetupVersionData kDefaultMinVersion{MakeWindowsVersion(4, 0), MakeWindowsVersion(4, 0), 0};
+
+// "5.1.2600" or "5.1" or "5"; false when it is not such a text.
+bool ParseDotted(const std::string& s, unsigned parts, std::vector<uint32_t>& out) {
+  out.clear();
+  std::stringstream in(s);
+  std::string item;
+  while (std::getline(in, item, '.')) {
+    if (item.empty() || item.size() > 5 || item.find_first_not_of("0123456789") != std::string::npos) return false;
+    out.push_back(static_cast<uint32_t>(std::stoul(item)));
+  }
+  return !out.empty() && out.size() <= parts;
+}
+
+// Reads the fields of one record from a JSON object; every key must be a
+// field of the record or one the caller takes itself.
+class TRecordFromJson {
+public:
+  TRecordFromJson(const TJson& obj, std::string where, const TProjectErrors& errors)
+      : obj_(obj), where_(std::move(where)), errors_(errors) {
+    if (!obj_.is_object()) errors_.Fail(where_, "expected an object");
+  }
+
+  void String(const char* name, std::string& s) {
+    const TJson* v = Take(name);
+    if (!v) return;
+    if (!v->is_string()) Fail(name, "expected a string");
+    s = v->get<std::string>();
+  }
+  template <class T>
+  void Field(uint32_t, const char* name, T& value) {
+    const TJson* v = Take(name);
+    if (!v) return;
+    if constexpr (std::is_same_v<T, bool>) {
+      if (!v->is_boolean()) Fail(name, "expected true or false");
+      value = v->get<bool>();
+    } else {
+      using N = std::conditional_t<std::is_enum_v<T>, uint8_t, T>;
+      int64_t x = 0;
+      if (v->is_number_integer()) {
+        x = v->get<int64_t>();
+      } else if (v->is_number_unsigned()) {
+        uint64_t u = v->get<uint64_t>();
+        if (u > uint64_t(std::numeric_limits<int64_t>::max())) Fail(name, "number out of range");
+        x = int64_t(u);
+      } else if (v->is_string() && v->get<std::string>().rfind("0x", 0) == 0) {
+        const std::string h = v->get<std::string>().substr(2);
+        if (h.empty() || h.size() > 16 || h.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+          Fail(name, "expected a number");
+        x = int64_t(std::stoull(h, nullptr, 16));
+      } else {
+        Fail(name, "expected a number");
+      }
+      if constexpr (sizeof(N) < 8) {
+        if (x < int64_t(std::numeric_limits<N>::min()) || x > int64_t(std::numeric_limits<N>::max()))
+          Fail(name, "number out of range");
+      }
+      value = static_cast<T>(static_cast<N>(x));
+    }
+  }
+  void Version(uint32_t, const char* name, TSetupVersionData& version) {
+    const TJson* v = Take(name);
+    if (!v) return;
+    auto windows = [&](const TJson& j, const std::string& field) -> uint32_t {
+      std::vector<uint32_t> p;
+      if (j.is_number_unsigned()) return j.get<uint32_t>();
+      if (!j.is_string() || !ParseDotted(j.get<std::string>(), 3, p) || p[0] > 255 || (p.size() > 1 && p[1] > 255) ||
+          (p.size() > 2 && p[2] > 0xFFFF))
+        Fail(field, "expected a Windows version such as \"5.1\" or \"5.1.2600\"");
+      return MakeWindowsVersion(p[0], p.size() > 1 ? p[1] : 0, p.size() > 2 ? p[2] : 0);
+    };
+    if (v->is_string()) {  // one version for both platforms
+      version.WinVersion = version.NTVersion = windows(*v, name);
+      version.NTServicePack = 0;
+      return;
+    }
+    if (!v->is_object()) Fail(name, "expected a version text or an object with WinVersion, NTVersion, NTServicePack");
+    const std::string n = name;
+    version = {};
+    for (auto it = v->begin(); it != v->end(); ++it) {
+      if (it.key() == "WinVersion") version.WinVersion = windows(it.value(), n + ".WinVersion");
+      else if (it.key() == "NTVersion") version.NTVersion = windows(it.value(), n + ".NTVersion");
+      else if (it.key() == "NTServicePack") {
+        std::vector<uint32_t> p;
+        if (!it.value().is_string() || !ParseDotted(it.value().get<std::string>(), 2, p) || p[0] > 255 ||
+            (p.size() > 1 && p[1] > 255))
+          Fail(n + ".NTServicePack", "expected a service pack such as \"2.0\"");
+        version.NTServicePack = uint16_t(p[0] << 8 | (p.size() > 1 ? p[1] : 0));
+      } else {
+        Fail(n + "." + it.key(), "unknown field");
+      }
+    }
+  }
+  template <size_t N>
+  void Bytes(uint32_t, const char* name, std::array<uint8_t, N>& bytes) {
+    const TJson* v = Take(name);
+    if (!v) return;
+    if (!v->is_string() || v->get<std::string>().size() != 2 * N ||
+        v->get<std::string>().find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      Fail(name, "expected " + std::to_string(2 * N) + " hexadecimal digits");
+    const std::string s = v->get<std::string>();
+    for (size_t i = 0; i < N; ++i) bytes[i] = uint8_t(std::stoul(s.substr(2 * i, 2), nullptr, 16));
+  }
+  template <unsigned B, class E, size_t NN>
+  void Options(uint32_t, const char* name, TOptionSet<B, E>& set, const std::array<const char*, NN>& names) {
+    const TJson* v = Take(name);
+    if (!v) return;
+    if (!v->is_array()) Fail(name, "expected a list of option names or bit numbers");
+    set = {};
+    for (const auto& item : *v) {
+      int bit = -1;
+      if (item.is_number_unsigned()) bit = item.get<uint64_t>() < B ? int(item.get<uint64_t>()) : -2;
+      else if (item.is_string()) bit = FindOptionBit(names, item.get<std::string>());
+      if (bit == -2) Fail(name, "bit number " + item.dump() + " is outside the set's " + std::to_string(B) + " bits");
+      if (bit < 0) Fail(name, "unknown option " + item.dump());
+      set.SetBit(unsigned(bit), true);
+    }
+  }
+  void LeadBytes(uint32_t, const char* name, TLeadByteSet& set) {
+    const TJson* v = Take(name);
+    if (!v) return;
+    if (!v->is_array()) Fail(name, "expected a list of byte values");
+    set = TLeadByteSet();
+    for (const auto& item : *v) {
+      if (!item.is_number_unsigned() || item.get<uint64_t>() > 255) Fail(name, "expected byte values 0 to 255");
+      set.Add(uint8_t(item.get<uint64_t>()));
+    }
+  }
+
+  // A key the caller reads itself (project-only settings), or nullptr.
+  const TJson* Take(const std::string& name) {
+    auto it = obj_.find(name);
+    if (it == obj_.end()) return nullptr;
+    taken_.insert(name);
+    return &*it;
+  }
+  std::string TakeString(const std::string& name, const std::string& fallback = "") {
+    const TJson* v = Take(name);
+    if (!v) return fallback;
+    if (!v->is_string()) Fail(name, "expected a string");
+    return v->get<std::string>();
+  }
+  bool TakeBool(const std::string& name, bool fallback) {
+    const TJson* v = Take(name);
+    if (!v) return fallback;
+    if (!v->is_boolean()) Fail(name, "expected true or false");
+    return v->get<bool>();
+  }
+  // Rejects keys nobody read: a misspelt field must not pass silently.
+  void Finish() {
+    for (auto it = obj_.begin(); it != obj_.end(); ++it)
+      if (!taken_.count(it.key())) Fail(it.key(), "unknown field");
+  }
+  [[noreturn]] void Fail(const std::string& field, const std::string& problem) const {
+    errors_.Fail(where_.empty() ? field : where_ + "." + field, problem);
+  }
+  const std::string& Where() const { return where_; }
+
+private:
+  const TJson& obj_;
+  std::string where_;
+  const TProjectErrors& errors_;
+  std::set<std::string> taken_;
+};
+
+template <class R>
+void SetDefaultVersion(R& r) {
+  if constexpr (requires { r.MinVersion; }) r.MinVersion = kDefaultMinVersion;
+}
+
+// Reads a list of records of one kind; `extra` reads project-only keys of each item.
+template <unsigned Kind, class Extra>
+void ReadEntryList(TRecordFromJson& top, TSetupData& data, const TProjectErrors& errors, Extra&& extra) {
+  const char* listName = kSetupEntryLayouts[Kind].Name;
+  const TJson* list = top.Take(listName);
+  if (!list) return;
+  if (!list->is_array()) errors.Fail(listName, "expected a list");
+  for (size_t i = 0; i < list->size(); ++i) {
+    TRecordFromJson item((*list)[i], std::string(listName) + "[" + std::to_string(i) + "]", errors);
+    TSetupEntryOf<Kind> e;
+    SetDefaultVersion(e);
+    if (extra(item, e)) {
+      VisitRecord(item, e);
+      data.Entries<Kind>().push_back(std::move(e));
+    }
+    item.Finish();
+  }
+}
+
+uint8_t CompressionMethodByName(TRecordFromJson& r, const std::string& name) {
+  if (name == "stored") return 0;
+  if (name == "zlib") return 1;
+  if (name == "bzip2") return 2;
+  if (name == "lzma") return 3;
+  r.Fail("Method", "expected \"lzma\", \"zlib\", \"bzip2\" or \"stored\"");
+}
+
+}  // namespace
+
+TProject ParseProjectFile(const std::string& text, const std::string& path) {
+  TProjectErrors errors(path);
+  TJson root;
+  try {
+    root = TJson::parse(text);
+  } catch (const TJson::parse_error& e) {
+    errors.Fail("", std::string("not valid JSON: ") + e.what());
+  }
+  TProject p;
+  p.Path = path;
+  size_t slash = path.find_last_of('/');
+  p.Folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  if (p.Folder.empty()) p.Folder = "/";
+
+  TRecordFromJson top(root, "", errors);
+
+  if (const TJson* h = top.Take("Header")) {
+    TRecordFromJson r(*h, "Header", errors);
+    p.Data.Header.MinVersion = kDefaultMinVersion;
+    for (unsigned k = 0; k < kSetupEntryKindCount; ++k)
+      if (r.Take(std::string("Num") + (kSetupEntryLayouts[k].Name)))
+        r.Fail(std::string("Num") + kSetupEntryLayouts[k].Name, "entry counts are taken from the lists");
+    for (const char* derived : {"CompressionMethod", "PasswordHash", "PasswordSalt", "SliceCountPerDisk"})
+      if (r.Take(derived))
+        r.Fail(derived, "set through \"Compression\", \"Password\" or \"Output\" instead");
+    VisitRecord(r, p.Data.Header);
+    r.Finish();
+  } else {
+    errors.Fail("Header", "missing (the setup header with at least AppName, AppVerName, AppId and DefaultDirName)");
+  }
+  const TSetupHeader& h = p.Data.Header;
+  if (h.AppName.empty()) errors.Fail("Header.AppName", "must not be empty");
+  if (h.AppId.empty() || h.AppId.size() > 127) errors.Fail("Header.AppId", "must be 1 to 127 characters");
+
+  if (const TJson* c = top.Take("Compression")) {
+    TRecordFromJson r(*c, "Compression", errors);
+    p.CompressionMethod = CompressionMethodByName(r, r.TakeString("Method", "lzma"));
+    if (const TJson* level = r.Take("Level")) {
+      if (!level->is_number_integer() || level->get<int>() < 0 || level->get<int>() > 9)
+        r.Fail("Level", "expected a level from 0 to 9");
+      p.CompressionLevel = level->get<int>();
+    }
+    p.SolidCompression = r.TakeBool("SolidCompression", p.SolidCompression);
+    r.Finish();
+  }
+
+  if (const TJson* o = top.Take("Output")) {
+    TRecordFromJson r(*o, "Output", errors);
+    p.Layout = r.TakeString("Layout", p.Layout);
+    if (p.Layout != "slices" && p.Layout != "loader") r.Fail("Layout", "expected \"slices\" or \"loader\"");
+    p.BaseFilename = r.TakeString("BaseFilename", p.BaseFilename);
+    if (p.BaseFilename.empty() || p.BaseFilename.find_first_of("/\\") != std::string::npos)
+      r.Fail("BaseFilename", "expected a plain file name without folders");
+    uint32_t sliceSize = 0;
+    int32_t perDisk = 1;
+    r.Field(0, "SliceSize", sliceSize);
+    r.Field(0, "SliceCountPerDisk", perDisk);
+    if (perDisk < 1 || perDisk > 26) r.Fail("SliceCountPerDisk", "expected 1 to 26");
+    if (sliceSize != 0 && sliceSize < 262144) r.Fail("SliceSize", "expected 0 (no limit) or at least 262144 bytes");
+    p.SliceSize = sliceSize;
+    p.SliceCountPerDisk = perDisk;
+    p.EngineFile = r.TakeString("Engine");
+    p.DecompressionLibraryFile = r.TakeString("DecompressionLibrary");
+    p.EncryptionLibraryFile = r.TakeString("EncryptionLibrary");
+    r.Finish();
+  }
+
+  p.Password = top.TakeString("Password");
+  p.ScriptFile = top.TakeString("Script");
+  if (const TJson* images = top.Take("WizardImages")) {
+    if (!images->is_array() || images->size() > 8) errors.Fail("WizardImages", "expected a list of up to 8 BMP files");
+    for (size_t i = 0; i < images->size(); ++i) {
+      const TJson& item = (*images)[i];
+      if (item.is_null()) continue;  // generated artwork for this one
+      if (!item.is_string()) errors.Fail("WizardImages[" + std::to_string(i) + "]", "expected a file name or null");
+      p.WizardImageFiles[i] = item.get<std::string>();
+    }
+  }
+
+  ReadEntryList<seLanguage>(top, p.Data, errors, [&](TRecordFromJson& r, TSetupLanguageEntry& e) {
+    TProjectLanguage lang;
+    lang.Where = r.Where();
+    lang.MessagesFile = r.TakeString("MessagesFile");
+    lang.MessagesBlockFile = r.TakeString("MessagesBlockFile");
+    if (r.Take("Data")) r.Fail("Data", "give \"MessagesFile\" or \"MessagesBlockFile\" instead");
+    VisitRecord(r, e);
+    if (e.Name.empty()) r.Fail("Name", "must not be empty");
+    lang.Entry = e;
+    p.Languages.push_back(lang);
+    return false;  // kept in p.Languages; the builder makes the records
+  });
+  if (p.Languages.empty()) errors.Fail("LanguageEntries", "at least one language is needed");
+
+  ReadEntryList<seCustomMessage>(top, p.Data, errors, [&](TRecordFromJson& r, TSetupCustomMessageEntry& e) {
+    if (const TJson* lang = r.Take("Language")) {
+      if (!lang->is_string()) r.Fail("Language", "expected a language name");
+      e.LangIndex = -2;
+      for (size_t i = 0; i < p.Languages.size(); ++i)
+        if (p.Languages[i].Entry.Name == lang->get<std::string>()) e.LangIndex = int32_t(i);
+      if (e.LangIndex == -2) r.Fail("Language", "no language named " + lang->dump());
+    }
+    return true;
+  });
+  auto plain = [](TRecordFromJson&, auto&) { return true; };
+  ReadEntryList<sePermission>(top, p.Data, errors, [&](TRecordFromJson& r, TSetupPermissionEntry& e) {
+    // "Grants": [{"IdentifierAuthority": 5, "SubAuthorities": [32, 545], "AccessMask": "0x1F01FF"}]
+    if (r.Take("Permissions")) r.Fail("Permissions", "give \"Grants\" instead");
+    const TJson* grants = r.Take("Grants");
+    if (!grants || !grants->is_array()) r.Fail("Grants", "expected a list of grants");
+    std::vector<TGrantPermissionEntry> list;
+    for (size_t i = 0; i < grants->size(); ++i) {
+      TRecordFromJson g((*grants)[i], r.Where() + ".Grants[" + std::to_string(i) + "]", errors);
+      TGrantPermissionEntry ge;
+      uint64_t authority = 0;
+      g.Field(0, "IdentifierAuthority", authority);
+      for (int k = 0; k < 6; ++k) ge.IdentifierAuthority[5 - k] = uint8_t(authority >> (8 * k));
+      if (const TJson* subs = g.Take("SubAuthorities")) {
+        if (!subs->is_array() || subs->size() > 2) g.Fail("SubAuthorities", "expected up to 2 numbers");
+        for (size_t k = 0; k < subs->size(); ++k) {
+          if (!(*subs)[k].is_number_unsigned() || (*subs)[k].get<uint64_t>() > 0xFFFFFFFFu)
+            g.Fail("SubAuthorities", "expected 32-bit numbers");
+          ge.SubAuthority[k] = (*subs)[k].get<uint32_t>();
+        }
+        ge.SubAuthCount = uint8_t(subs->size());
+      }
+      g.Field(0, "AccessMask", ge.AccessMask);
+      g.Finish();
+      list.push_back(ge);
+    }
+    e.Permissions = EncodePermissions(list);
+    return true;
+  });
+  ReadEntryList<seType>(top, p.Data, errors, plain);
+  ReadEntryList<seComponent>(top, p.Data, errors, plain);
+  ReadEntryList<seTask>(top, p.Data, errors, plain);
+  ReadEntryList<seDir>(top, p.Data, errors, plain);
+  ReadEntryList<seFile>(top, p.Data, errors, [&](TRecordFromJson& r, TSetupFileEntry& e) {
+    TProjectFiles f;
+    f.Where = r.Where();
+    f.Source = r.TakeString("Source");
+    f.Recurse = r.TakeBool("Recurse", false);
+    f.External = r.TakeBool("External", false);
+    f.DestDir = r.TakeString("DestDir");
+    f.Compress = r.TakeBool("Compress", true);
+    f.Encrypt = r.TakeBool("Encrypt", true);
+    f.CallOptimize = r.TakeBool("CallOptimize", false);
+    for (const char* derived : {"LocationEntry"})
+      if (r.Take(derived)) r.Fail(derived, "set by the builder");
+    VisitRecord(r, e);
+    if (f.External) {
+      if (e.SourceFilename.empty()) r.Fail("SourceFilename", "an external file needs its source path");
+      if (e.DestName.empty() && f.DestDir.empty()) r.Fail("DestDir", "an external file needs a destination");
+      if (e.DestName.empty()) e.DestName = f.DestDir;
+    } else if (e.FileType != ftUninstExe) {
+      if (f.Source.empty()) r.Fail("Source", "missing (a file or pattern relative to the project file)");
+      if (!e.SourceFilename.empty()) r.Fail("SourceFilename", "only for \"External\" files; use \"Source\"");
+      if (e.DestName.empty() && f.DestDir.empty()) r.Fail("DestDir", "missing (or give DestName)");
+    }
+    f.Entry = e;
+    p.Files.push_back(f);
+    return false;  // the builder makes one record per matched file
+  });
+  ReadEntryList<seFileLocation>(top, p.Data, errors, [&](TRecordFromJson& r, auto&) -> bool {
+    r.Fail("", "file locations are made by the builder");
+  });
+  ReadEntryList<seIcon>(top, p.Data, errors, plain);
+  ReadEntryList<seIni>(top, p.Data, errors, plain);
+  ReadEntryList<seRegistry>(top, p.Data, errors, plain);
+  ReadEntryList<seInstallDelete>(top, p.Data, errors, plain);
+  ReadEntryList<seUninstallDelete>(top, p.Data, errors, plain);
+  ReadEntryList<seRun>(top, p.Data, errors, plain);
+  ReadEntryList<seUninstallRun>(top, p.Data, errors, plain);
+  top.Finish();
+
+  // References between lists.
+  auto checkPermission = [&](int16_t index, const std::string& where) {
+    if (index < -1 || (index >= 0 && size_t(index) >= p.Data.PermissionEntries.size()))
+      errors.Fail(where + ".PermissionsEntry", "no permission entry " + std::to_string(index));
+  };
+  for (size_t i = 0; i < p.Data.DirEntries.size(); ++i)
+    checkPermission(p.Data.DirEntries[i].PermissionsEntry, "DirEntries[" + std::to_string(i) + "]");
+  for (size_t i = 0; i < p.Data.RegistryEntries.size(); ++i)
+    checkPermission(p.Data.RegistryEntries[i].PermissionsEntry, "RegistryEntries[" + std::to_string(i) + "]");
+  for (const auto& f : p.Files) checkPermission(f.Entry.PermissionsEntry, f.Where);
+  return p;
+}
+
+TProject ReadProjectFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw Exception(path + ": cannot open the project file");
+  std::stringstream text;
+  text << in.rdbuf();
+  return ParseProjectFile(text.str(), path);
+}
+
+}  // namespace orvo::pack
