@@ -118,6 +118,7 @@ struct TNode {
   uint32_t member2 = 0;                 // Prop: the set member index
   bool hasSetter = false, hasGetter = false;
   bool fresh = false;                   // a new value (call result): no copy needed
+  int height = 1;                       // of the tree below, bounded so code generation cannot recurse too deep
 };
 using TNodeP = std::unique_ptr<TNode>;
 
@@ -173,6 +174,13 @@ private:
 
   // --- expressions (CompileExpr.cpp)
   TNodeP ParseExpr();
+  // Appends a child, keeping trees shallow enough for the recursive code generator.
+  template <class P>
+  void AddKid(P& parent, TNodeP kid) {
+    if (kid->height + 1 > parent->height) parent->height = kid->height + 1;
+    parent->kids.push_back(std::move(kid));
+    if (parent->height > 400) Error("Expression too complex");
+  }
   TNodeP ParseSimple();
   TNodeP ParseTerm();
   TNodeP ParseFactor();

@@ -96,6 +96,11 @@ TEST(RuntimeHost, CompilerChecksCallsAgainstDeclarations) {
   TCompileResult n = CompileScript(deep, "n.pas", d);
   ASSERT_FALSE(n.Ok());
   EXPECT_NE(std::string::npos, n.errors[0].find("Error: Nesting too deep")) << n.errors[0];
+  std::string chain = "function F: Integer;\nbegin\n  Result := Result";
+  for (int i = 0; i < 20000; ++i) chain += "+1";
+  TCompileResult ch = CompileScript(chain + ";\nend;\nbegin end.", "c.pas", d);
+  ASSERT_FALSE(ch.Ok());
+  EXPECT_NE(std::string::npos, ch.errors[0].find("Error: Expression too complex")) << ch.errors[0];
   EXPECT_EQ("WizardForm", DeclarationName("function WizardForm: TWizardForm;"));
   EXPECT_EQ("Abort", DeclarationName("procedure Abort;"));
 }
