@@ -241,6 +241,11 @@ begin end.)");
   EXPECT_FALSE(b);
   EXPECT_EQ("x4294967295", CallStr(rt, "Echo", {TCallArg::Str("x"), TCallArg::Int(-1)}));
   EXPECT_THROW(rt.Call(rt.FindProc("Echo"), {TCallArg::Int(1), TCallArg::Int(1)}), EScriptError);
+  // text for a number or a Boolean is converted; other text is a mismatch
+  EXPECT_EQ("y7", CallStr(rt, "Echo", {TCallArg::Str("y"), TCallArg::Str("7")}));
+  rt.Call(rt.FindProc("SetIt"), {TCallArg::BoolRef(&b), TCallArg::Str("true")});
+  EXPECT_TRUE(b);
+  EXPECT_THROW(rt.Call(rt.FindProc("Echo"), {TCallArg::Str("y"), TCallArg::Str("seven")}), EScriptError);
   EXPECT_THROW(rt.Call(rt.FindProc("Echo"), {TCallArg::Str("x")}), EScriptError);
   EXPECT_EQ(-1, rt.FindProc("!main"));
 }
