@@ -223,7 +223,12 @@ private:
   uint32_t NewTemp(TType* t);
 
   // --- emission
-  uint32_t Here() const { return static_cast<uint32_t>(code_->code.size()); }
+  // The current position; taking it (as a jump target or line start) stops
+  // the instruction before it from being fused with the next.
+  uint32_t Here() {
+    barrier_ = static_cast<uint32_t>(code_->code.size());
+    return barrier_;
+  }
   uint32_t Emit(TOp op, uint32_t a = 0);
   void EmitWord(uint32_t w) { code_->code.push_back(w); }
   void Patch(uint32_t at, uint32_t target);
@@ -256,6 +261,8 @@ private:
   std::vector<uint32_t>* localInit_ = nullptr;
   uint32_t nparams_ = 0;
   int depth_ = 0;            // operand stack depth at the current position
+  uint32_t barrier_ = 0;     // no fusion across this position
+  int64_t lastInstr_ = -1;   // where the last instruction begins
   int tryDepth_ = 0;         // try blocks open in the current procedure
   uint32_t curProc_ = 0;
   TProcInfo* curInfo_ = nullptr;

@@ -456,7 +456,7 @@ TVar TScriptRuntime::Call(int proc, const std::vector<TCallArg>& argsIn) {
   return result;
 }
 
-void TScriptRuntime::CallNative(uint32_t import, TValue*& sp) {
+TValue* TScriptRuntime::CallNative(uint32_t import, TValue* sp) {
   const TImport& imp = code_.imports[import];
   TBinding& b = imports_[import];
   const size_t np = imp.params.size();
@@ -485,9 +485,10 @@ void TScriptRuntime::CallNative(uint32_t import, TValue*& sp) {
     result = MakeNil();
   }
   sp_ = sp;
+  return sp;
 }
 
-void TScriptRuntime::CallMember(uint32_t member, TValue*& sp) {
+TValue* TScriptRuntime::CallMember(uint32_t member, TValue* sp) {
   const TMemberBinding& m = members_[member];
   const size_t nargs = m.nargs + (m.kind == TMemberKind::SetProperty ? 1 : 0);
   TValue* obj = sp - nargs - 1;
@@ -508,6 +509,7 @@ void TScriptRuntime::CallMember(uint32_t member, TValue*& sp) {
     result = MakeNil();
   }
   sp_ = sp;
+  return sp;
 }
 
 std::string TScriptRuntime::CurrentExceptionMessage() const {
