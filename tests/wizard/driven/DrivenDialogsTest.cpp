@@ -122,6 +122,10 @@ TEST(DiskPrompt, RefusesOkUntilTheSliceFileIsThere) {
   Click(FindByName(dlg, L"BrowseButton"));
   HWND browser = WaitForOtherWindow(p.Id(), dlg);
   ASSERT_NE(browser, nullptr);
+  // The browser is findable as soon as it exists; it takes the folder while it
+  // initialises, and shows itself after that.
+  for (int i = 0; i < 250 && !IsWindowVisible(browser); ++i) Sleep(20);
+  ASSERT_TRUE(IsWindowVisible(browser));
   SetText(edit, L"changed meanwhile");
   Click(GetDlgItem(browser, IDOK));
   EXPECT_FALSE(IsWindow(browser));
