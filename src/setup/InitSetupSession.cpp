@@ -121,16 +121,12 @@ void ReadSetupData() {
   } catch (const ESetupDataError& e) {
     ShowSetupError(e.MessageID());
   }
+  InstallSessionMessageProvider();
   // Step 8: the language dialog.
   const bool silent = InitSwitches.Silent || InitSwitches.VerySilent;
   if (!SetupData.Header.LanguageOnWelcomePage && showLanguageDialog && SetupData.LanguageEntries.size() > 1 &&
       !silent) {
-    if (!AskForLanguage) {
-      Log("The language dialog is not available in this build; continuing with language \"" +
-          ActiveLanguageEntry.Name + "\".");
-    } else if (!AskForLanguage()) {
-      throw EAbort();
-    }
+    if (!ShowLanguageDialog()) throw EAbort();
   }
 }
 
@@ -197,8 +193,7 @@ void StartScript() {
     NeedPassword = HandlePasswordSwitch(passwordOption);
     return;
   }
-  // The package needs its script; a build without the runner cannot honour it.
-  if (!CodeRunnerFactory) RaiseInternal("The script runner is not available in this build");
+  if (!CodeRunnerFactory) RaiseInternal("No script runner for the package's code");
   try {
     CodeRunner = CodeRunnerFactory(h.CompiledCodeText);
     if (!passwordOption) NeedPassword = CodeRunner->FunctionExists("CheckPassword");

@@ -11,6 +11,8 @@
 #include "base/StrFormat.h"
 #include "formats/PasswordHash.h"
 #include "formats/SetupMessages.h"
+#include "script/ScriptRunner.h"  // first: it clears windows.h's "pascal" macro
+#include "pascal/Compiler.h"
 #include "setup/InitSetupSession.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
@@ -235,11 +237,61 @@ TEST_F(InitSessionTest, LanguageByNameElseByDetection) {
   EXPECT_EQ(ActiveLanguage, 0);
 }
 
-TEST_F(InitSessionTest, PackageScriptNeedsTheRunner) {
-  data.Header.CompiledCodeText = "compiled code";
+std::string Compile(const std::string& source) {
+  TScriptRunner r;
+  const pascal::TCompileResult c = pascal::CompileScript(source, "setup.pas", r.Runtime().Declarations());
+  EXPECT_TRUE(c.Ok()) << (c.errors.empty() ? "" : c.errors[0]);
+  return c.code;
+}
+
+TEST_F(InitSessionTest, ScriptEventsDecide) {
+  test::AddGerman(data);
+  data.LanguageEntries[0].Name = "en";
+  data.LanguageEntries[1].Name = "de";
+  data.Header.CompiledCodeText = Compile(R"(
+function CheckPassword(Password: String): Boolean;
+begin
+  Result := Password = 'letmein';
+end;
+function GetDefaultLanguage: String;
+begin
+  Result := 'DE';
+end;
+function InitializeSetup: Boolean;
+begin
+  Result := True;
+end;
+)");
   WriteBin();
   Run("/VERYSILENT");
-  EXPECT_EQ(outcome, "Internal error: The script runner is not available in this build");
+  ASSERT_EQ(outcome, "ok") << log;
+  EXPECT_TRUE(NeedPassword);    // the script defines CheckPassword
+  EXPECT_EQ(ActiveLanguage, 1);  // GetDefaultLanguage, two characters, any case
+  Run("/VERYSILENT /PASSWORD=letmein /LANG=en");
+  EXPECT_FALSE(NeedPassword);
+  EXPECT_EQ(ActiveLanguage, 0);  // "/Lang=" given: GetDefaultLanguage is not asked
+
+  data.Header.CompiledCodeText = Compile(R"(
+function InitializeSetup: Boolean;
+begin
+  Result := False;
+end;
+)");
+  WriteBin();
+  Run("/VERYSILENT");
+  EXPECT_EQ(outcome, "abort");
+  EXPECT_NE(log.find("\nInitializeSetup returned False; aborting.\nDeinitializing Setup.\n"), std::string::npos) << log;
+
+  data.Header.CompiledCodeText = Compile(R"(
+function InitializeSetup: Boolean;
+begin
+  RaiseException('no way');
+end;
+)");
+  WriteBin();
+  Run("/VERYSILENT");
+  EXPECT_NE(outcome.find("no way"), std::string::npos) << outcome;
+  EXPECT_NE(log.find("\nInitializeSetup raised an exception (fatal).\n"), std::string::npos) << log;
 }
 
 TEST_F(InitSessionTest, RunningApplicationMutexAborts) {
