@@ -165,7 +165,7 @@ HMODULE WriteAndLoadLibrary(std::string& image, const char* name) {
   }
   std::string().swap(image);
   const UINT oldMode = ::SetErrorMode(SEM_NOOPENFILEERRORBOX | SEM_FAILCRITICALERRORS);
-  HMODULE m = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE m = ::LoadLibraryExA(path.c_str(), nullptr, 0);  // by full path
   ::SetErrorMode(oldMode);
   if (!m) RaiseInternal(Format("Failed to load DLL \"%s\"", path.c_str()));
   return m;

@@ -80,6 +80,15 @@ run "$work/loader.log" "$work/loader/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
 check "loader package: setup data read from the loader's file" 1 "$rc" \
   "$(head_lines "$(winpath "$work/loader/setup.exe")"; echo "$success_tail")" "$work/loader.log"
 
+# 2b. zlib data with encryption: the package's _ovdecmp.dll and _ovcrypt.dll
+# are written to the temporary directory, loaded by full path and bound.
+sed 's/"Compression": {"Method": "lzma"/"Password": "secret", "Compression": {"Method": "zlib"/' \
+  "$here/examples/demo/demo.json" >"$work/zlib.json"
+"$pack" build "$work/zlib.json" -o "$work/zlib" >"$work/pack-zlib.out" 2>&1
+run "$work/zlib.log" "$work/zlib/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /PASSWORD=secret
+check "zlib and encrypted package: both libraries bound" 1 "$rc" \
+  "$(head_lines "$(winpath "$work/zlib/setup.exe")"; echo "$success_tail")" "$work/zlib.log"
+
 # 3. A missing "-0.bin" beside the engine.
 mkdir -p "$work/missing"; cp "$work/slices/setup.exe" "$work/missing/"
 run "$work/missing.log" "$work/missing/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
