@@ -101,6 +101,62 @@ TEST_F(InitSessionTest, LoaderModeSilentReadsTheSetupDataAtItsOffset) {
   EXPECT_NE(log.find("Deinitializing Setup.\n"), std::string::npos);
 }
 
+std::string RegString(HKEY root, const char* subkey, const char* value) {
+  char buf[1024] = "";
+  DWORD size = sizeof buf;
+  HKEY key;
+  if (RegOpenKeyExA(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  RegQueryValueExA(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size);
+  RegCloseKey(key);
+  return buf;
+}
+
+TEST_F(InitSessionTest, DirectoryValuesAsWineReportsThem) {
+  WriteBin();
+  Run("/VERYSILENT");
+  ASSERT_EQ(outcome, "ok");
+  char buf[MAX_PATH];
+  GetWindowsDirectoryA(buf, sizeof buf);
+  EXPECT_EQ(WinDir, buf);
+  GetSystemDirectoryA(buf, sizeof buf);
+  EXPECT_EQ(WinSystemDir, buf);
+  EXPECT_EQ(CmdFilename, std::string(buf) + "\\cmd.exe");
+  GetEnvironmentVariableA("SystemDrive", buf, sizeof buf);
+  EXPECT_EQ(SystemDrive, buf);
+  const char* cv = "Software\\Microsoft\\Windows\\CurrentVersion";
+  EXPECT_EQ(ProgramFilesDir, RegString(HKEY_LOCAL_MACHINE, cv, "ProgramFilesDir"));
+  EXPECT_EQ(CommonFilesDir, RegString(HKEY_LOCAL_MACHINE, cv, "CommonFilesDir"));
+  EXPECT_EQ(DAODir, CommonFilesDir + "\\Microsoft Shared\\DAO");
+  const char* nt = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+  EXPECT_EQ(SysUserInfoName, RegString(HKEY_LOCAL_MACHINE, nt, "RegisteredOwner"));
+  EXPECT_EQ(SysUserInfoOrg, RegString(HKEY_LOCAL_MACHINE, nt, "RegisteredOrganization"));
+  EXPECT_FALSE(ProgramFilesDir.empty());
+}
+
+TEST(ExternalFileSize, WildcardsHiddenFilesAndSubdirectories) {
+  test::TTempDir d;
+  test::WriteWholeFile(d.File("a.txt"), std::string(10, 'a'));
+  test::WriteWholeFile(d.File("h.txt"), std::string(5, 'h'));
+  SetFileAttributesA(d.File("h.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  CreateDirectoryA(d.File("sub").c_str(), nullptr);
+  test::WriteWholeFile(d.File("sub\\a.txt"), std::string(20, 'b'));
+  CreateDirectoryA(d.File("sub\\dir.txt").c_str(), nullptr);  // a directory is never counted
+  CreateDirectoryA(d.File("hid").c_str(), nullptr);
+  test::WriteWholeFile(d.File("hid\\a.txt"), std::string(40, 'c'));
+  SetFileAttributesA(d.File("hid").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  int64_t size = -1;
+  ASSERT_TRUE(GetExternalFileSize(d.File("*.txt"), false, size));
+  EXPECT_EQ(size, 10);  // the hidden file is skipped for a pattern
+  ASSERT_TRUE(GetExternalFileSize(d.File("*.txt"), true, size));
+  EXPECT_EQ(size, 30);  // hidden subdirectories are not searched
+  ASSERT_TRUE(GetExternalFileSize(d.File("h.txt"), false, size));
+  EXPECT_EQ(size, 5);   // named exactly, a hidden file counts
+  ASSERT_TRUE(GetExternalFileSize(d.File("a.txt"), true, size));
+  EXPECT_EQ(size, 30);
+  ASSERT_TRUE(GetExternalFileSize(d.File("none.*"), true, size));
+  EXPECT_EQ(size, 0);
+}
+
 TEST_F(InitSessionTest, FourParametersAreNoLoaderModeAndTheBinFileIsMissing) {
   test::WritePackage(dir.File("pkg.exe"), data, 4096);
   Run("/SL4 123 \"" + dir.File("pkg.exe") + "\" 4096", false);  // a fifth parameter would make it loader mode
