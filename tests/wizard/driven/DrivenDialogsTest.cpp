@@ -118,6 +118,15 @@ TEST(DiskPrompt, RefusesOkUntilTheSliceFileIsThere) {
   EXPECT_TRUE(p.Running());
   EXPECT_TRUE(IsWindowVisible(dlg));
 
+  // Browse opens the system's folder browser at the edit's folder; its OK puts the folder back.
+  Click(FindByName(dlg, L"BrowseButton"));
+  HWND browser = WaitForOtherWindow(p.Id(), dlg);
+  ASSERT_NE(browser, nullptr);
+  SetText(edit, L"changed meanwhile");
+  Click(GetDlgItem(browser, IDOK));
+  EXPECT_FALSE(IsWindow(browser));
+  EXPECT_EQ(GetText(edit), disk);
+
   Touch(disk + L"\\setup-2.bin");
   SetText(edit, L"  " + disk + L"\\\\ ");  // trimmed, trailing backslashes removed
   Click(FindByName(dlg, L"OKButton"));
