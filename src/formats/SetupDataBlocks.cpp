@@ -6,6 +6,7 @@
 #include "formats/CompressedBlockWriter.h"
 #include "formats/LZMACompressor.h"
 #include "formats/LZMADecompressor.h"
+#include "formats/SetupRecordIO.h"
 
 namespace orvo {
 
@@ -23,7 +24,7 @@ public:
   void Write(const void*, uint32_t) override { throw Exception("Internal error: a block reader cannot write"); }
   uint64_t Position() override { return position_; }
   // The decompressed size is not known ahead.
-  uint64_t Size() override { return std::numeric_limits<uint64_t>::max(); }
+  uint64_t Size() override { return kUnknownStreamSize; }
   void Seek(uint64_t) override { throw Exception("Internal error: a block reader cannot seek"); }
 
 private:

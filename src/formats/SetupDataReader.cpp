@@ -36,8 +36,11 @@ void ReadEntries(TByteStream& in, TSetupData& data, const TSetupDataReadOptions&
   auto& positions = data.StreamPositions[Kind];
   list.clear();
   positions.clear();
-  // No reserve(count): each record costs at least 4 bytes of real data, so the
-  // lists grow only with what the block holds.
+  // Every record takes at least its length fields and fixed part. A stream of
+  // known size must hold that much; a decompressing one is not trusted either:
+  // no reserve(count), the lists grow only with records that really arrived.
+  if (!StreamCanHold(in, uint64_t(count) * (4ull * layout.NumStrings + layout.FixedSize)))
+    throw ECompressDataError("Compressed block is corrupted");
   for (int32_t i = 0; i < count; ++i) {
     TSetupEntryOf<Kind> entry;
     ReadRecord(in, entry, layout.NumStrings, layout.FixedSize);

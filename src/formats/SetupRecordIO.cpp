@@ -33,6 +33,10 @@ void RecordLayoutError(const char* field) {
 }
 }  // namespace detail
 
+bool StreamCanHold(TByteStream& in, uint64_t bytes) {
+  return in.Size() == kUnknownStreamSize || bytes <= in.Remaining();
+}
+
 void ReadRecordBytes(TByteStream& in, void* buffer, uint32_t count) {
   auto* p = static_cast<uint8_t*>(buffer);
   while (count > 0) {
@@ -47,7 +51,9 @@ std::string ReadRecordString(TByteStream& in) {
   uint8_t len[4];
   ReadRecordBytes(in, len, 4);
   std::string s;
-  ReadPieces(in, s, GetLE32(len), 65536);
+  const uint32_t n = GetLE32(len);
+  if (!StreamCanHold(in, n)) throw ECompressDataError(kRecordsCorrupt);
+  ReadPieces(in, s, n, 65536);
   return s;
 }
 
@@ -64,7 +70,10 @@ std::string ReadBlob(TByteStream& in) {
   ReadRecordBytes(in, len, 4);
   int32_t n = static_cast<int32_t>(GetLE32(len));
   std::string blob;
-  if (n > 0) ReadPieces(in, blob, static_cast<uint64_t>(n), 8192);
+  if (n > 0) {
+    if (!StreamCanHold(in, static_cast<uint64_t>(n))) throw ECompressDataError(kRecordsCorrupt);
+    ReadPieces(in, blob, static_cast<uint64_t>(n), 8192);
+  }
   return blob;
 }
 

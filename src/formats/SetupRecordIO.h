@@ -19,6 +19,13 @@
 
 namespace orvo {
 
+// A stream whose size is not known ahead (a decompressing block reader)
+// reports this size; its reads still fail at the real end.
+constexpr uint64_t kUnknownStreamSize = UINT64_MAX;
+// True when `bytes` more can still come from the stream: always for a stream
+// of unknown size, else when they fit in what remains.
+bool StreamCanHold(TByteStream& in, uint64_t bytes);
+
 // Reads exactly `count` bytes or raises ECompressDataError.
 void ReadRecordBytes(TByteStream& in, void* buffer, uint32_t count);
 std::string ReadRecordString(TByteStream& in);

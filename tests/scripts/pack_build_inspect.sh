@@ -20,7 +20,10 @@ assert j["kind"] == "setup-data", j["kind"]
 h = j["Header"]
 assert h["AppName"] == "Orvo Demo" and h["AppId"] == "OrvoDemo"
 assert h["CompressionMethod"] == 3 and "Uninstallable" in h["Options"]
-assert h["NumFileEntries"] == 3 and h["NumFileLocationEntries"] == 3
+assert h["NumFileEntries"] == 4 and h["NumFileLocationEntries"] == 3
+# the uninstaller program comes first: type 1, no data in the package
+assert j["FileEntries"][0]["FileType"] == 1 and j["FileEntries"][0]["LocationEntry"] == -1
+j["FileEntries"] = j["FileEntries"][1:]
 assert [l["Name"] for l in j["LanguageEntries"]] == ["en", "de"]
 assert j["LanguageEntries"][1]["LanguageName"] == "Deutsch"
 assert [f["DestName"] for f in j["FileEntries"]] == ["{app}\\readme.txt", "{app}\\LICENSE.txt", "{app}\\docs\\guide.txt"]
@@ -30,6 +33,32 @@ assert j["ComponentEntries"][0]["Options"] == ["Fixed"]
 assert j["RegistryEntries"][0]["RootKey"] == 0x80000001
 assert len(j["WizardImages"]) == 8
 PY
+
+# What was built verifies and extracts to the source files.
+"$pack" verify "$work/a/setup-0.bin" >/dev/null
+"$pack" extract "$work/a/setup-0.bin" "$work/x" >/dev/null
+cmp "$work/x/app/readme.txt" "$here/examples/demo/files/readme.txt"
+cmp "$work/x/app/LICENSE.txt" "$here/examples/demo/files/license.txt"
+cmp "$work/x/app/docs/guide.txt" "$here/examples/demo/files/docs/guide.txt"
+
+# Every compression method, and an encrypted package, verify.
+for method in stored zlib bzip2 lzma; do
+  python3 - "$here/examples/demo/demo.json" "$work/m.json" "$method" "$here/examples/demo" <<'PY'
+import json, sys
+j = json.load(open(sys.argv[1]))
+j["Compression"] = {"Method": sys.argv[3], "SolidCompression": sys.argv[3] != "zlib"}
+if sys.argv[3] == "bzip2":
+    j["Password"] = "secret"
+for f in j["FileEntries"]:
+    f["Source"] = sys.argv[4] + "/" + f["Source"]
+json.dump(j, open(sys.argv[2], "w"))
+PY
+  if [ "$method" = zlib ] || [ "$method" = bzip2 ]; then
+    [ -f "$ORVO_BUILD/win32/dlls/ovdecmp/_ovdecmp.dll" ] || continue
+  fi
+  "$pack" build "$work/m.json" -o "$work/m-$method" --seed 5 >/dev/null 2>&1
+  "$pack" verify "$work/m-$method/setup-0.bin" --password secret >/dev/null
+done
 
 # Errors name the project file, the field and the problem; exit code 1.
 expect_error() { # json-text expected-substring
@@ -46,7 +75,9 @@ expect_error "{$base,\"FileEntries\":[{\"Source\":\"x\",\"DestDir\":\"{app}\",\"
 expect_error "{$base,\"TaskEntries\":[{\"Name\":\"t\",\"Options\":[\"NoSuch\"]}]}" "TaskEntries[0].Options: unknown option \"NoSuch\""
 expect_error "{$base,\"TaskEntries\":[{\"Name\":\"t\",\"Optoins\":[]}]}" "TaskEntries[0].Optoins: unknown field"
 expect_error "{$base,\"IniEntries\":[{\"Options\":[8]}]}" "IniEntries[0].Options: bit number 8 is outside"
-expect_error "{$base,\"Script\":\"code.pas\"}" "script files are not supported by this build"
+printf 'function InitializeSetup(): Boolean;\nbegin\n  Result := Frobnicate(1);\nend;\n' >"$work/code.pas"
+expect_error "{$base,\"Script\":\"code.pas\"}" "code.pas(3:13): Error: Unknown identifier 'Frobnicate'"
+expect_error "{$base,\"Script\":\"missing.pas\"}" "bad.json: Script: cannot read"
 expect_error "{$base,\"FileEntries\":[{\"Source\":\"nothing-*.txt\",\"DestDir\":\"{app}\"}]}" "matches no file"
 expect_error '{"Header":{"AppName":"A"}' "not valid JSON"
 
@@ -77,6 +108,15 @@ j = json.load(sys.stdin)
 assert j["SetupDataOffset"] > 0 and j["Header"]["AppId"] == "OrvoDemo"
 assert len(j["FileLocationEntries"]) == 3'
 fi
+
+# A script is compiled into CompiledCodeText.
+printf 'function InitializeSetup(): Boolean;\nbegin\n  Result := True;\nend;\n' >"$work/ok.pas"
+printf '%s' "{$base,\"Script\":\"ok.pas\"}" >"$work/script.json"
+"$pack" build "$work/script.json" -o "$work/script" --seed 1 >/dev/null 2>&1
+"$pack" inspect "$work/script/setup-0.bin" | python3 -c '
+import json, sys
+code = json.load(sys.stdin)["Header"]["CompiledCodeText"]
+assert isinstance(code, dict) and len(code.get("hex", "")) > 0 or code.get("length", 0) > 0, code'
 
 # Not a package: exit 1; usage errors: exit 2.
 set +e

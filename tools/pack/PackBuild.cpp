@@ -25,6 +25,8 @@
 #include "formats/SetupFileLocation.h"
 #include "formats/SliceNames.h"
 #include "formats/static_codecs/StaticCodecs.h"
+#include "pascal/Compiler.h"
+#include "pascal/Runtime.h"
 
 namespace fs = std::filesystem;
 
@@ -255,9 +257,6 @@ int RunBuild(const std::vector<std::string>& args) {
   TProject p = ReadProjectFile(a.Project);
   if (a.OutDir.empty()) a.OutDir = p.Folder + "/Output";
 
-  // What this build cannot do yet is refused, never written half right.
-  if (!p.ScriptFile.empty())
-    throw Exception(p.Path + ": Script: script files are not supported by this build");
 
   std::mt19937_64 seeded(a.Seed);
   std::random_device device;
@@ -281,6 +280,22 @@ int RunBuild(const std::vector<std::string>& args) {
   }
 
   BuildLanguages(p, d);
+
+  if (!p.ScriptFile.empty()) {
+    // Compiled against the declarations the script runtime knows (the built-in
+    // routines); a call the runtime does not declare is a compile error.
+    const std::string path = Resolve(p, p.ScriptFile);
+    const std::string source = ReadWholeFile(path, p.Path + ": Script");
+    pascal::TScriptRuntime runtime;
+    pascal::TCompileResult compiled =
+        pascal::CompileScript(source, fs::path(path).filename().string(), runtime.Declarations());
+    if (!compiled.Ok()) {
+      std::string text = p.Path + ": Script: the script does not compile:";
+      for (const auto& e : compiled.errors) text += "\n  " + e;
+      throw Exception(text);
+    }
+    h.CompiledCodeText = compiled.code;
+  }
 
   for (unsigned i = 0; i < kWizardImageCount; ++i) {
     if (p.WizardImageFiles[i].empty()) {
@@ -335,6 +350,18 @@ int RunBuild(const std::vector<std::string>& args) {
                       : std::make_unique<TFileDataWriter>(fo, sink, p.BaseFilename);
     return *writer;
   };
+
+  // An uninstallable package carries the uninstaller program as a file entry of
+  // type 1 (its source is the running setup program); added unless the project has one.
+  const bool hasUninstaller = std::any_of(p.Files.begin(), p.Files.end(),
+                                          [](const TProjectFiles& f) { return f.Entry.FileType == ftUninstExe; });
+  if (h.Options.Has(TSetupHeaderOption::Uninstallable) && !hasUninstaller) {
+    TSetupFileEntry u;
+    u.MinVersion = p.Data.Header.MinVersion;
+    u.FileType = ftUninstExe;
+    u.LocationEntry = -1;
+    d.FileEntries.push_back(u);
+  }
 
   // Match every pattern first, so that the progress knows the total.
   struct TPlanned {

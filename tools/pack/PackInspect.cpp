@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "PackCommand.h"
+#include "InspectFormats.h"
 #include "PackInspector.h"
 #include "SetupDataLocator.h"
 #include "base/Utf.h"
@@ -58,6 +59,10 @@ TJson InspectSetupData(TByteStream& file) {
 }
 
 const TPackInspectorRegistration kSetupDataInspector({"setup-data", DetectSetupData, InspectSetupData});
+// The messages and uninstall log views (InspectFormats.h), registered here so
+// that the order of detection is fixed.
+const TPackInspectorRegistration kMessagesInspector({"messages", DetectMessagesFile, InspectMessagesFile});
+const TPackInspectorRegistration kUninstallLogInspector({"uninstall-log", DetectUninstallLog, InspectUninstallLog});
 
 int RunInspect(const std::vector<std::string>& args) {
   if (args.size() != 1) {
@@ -85,7 +90,8 @@ int RunInspect(const std::vector<std::string>& args) {
 const TPackCommandRegistration kInspect({"inspect", "print a package's setup data (or a messages file, log) as JSON",
                                          "usage: orvo-pack inspect FILE\n\n"
                                          "Prints JSON for a setup data stream (a -0.bin file or a loader\n"
-                                         "executable), every field by its record field name.",
+                                         "executable), a messages block or file with the \"OMsg\" tail, or an\n"
+                                         "uninstall log: every field by its name.",
                                          RunInspect});
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "formats/PasswordHash.h"
 #include "formats/SetupDataReader.h"
 #include "formats/SetupHeader.h"
+#include "formats/SetupRecordIO.h"
 #include "formats/static_codecs/StaticCodecs.h"
 
 namespace orvo::pack {

@@ -244,9 +244,9 @@ TProject ParseProjectFile(const std::string& text, const std::string& path) {
     for (unsigned k = 0; k < kSetupEntryKindCount; ++k)
       if (r.Take(std::string("Num") + (kSetupEntryLayouts[k].Name)))
         r.Fail(std::string("Num") + kSetupEntryLayouts[k].Name, "entry counts are taken from the lists");
-    for (const char* derived : {"CompressionMethod", "PasswordHash", "PasswordSalt", "SliceCountPerDisk"})
+    for (const char* derived : {"CompressionMethod", "PasswordHash", "PasswordSalt", "SliceCountPerDisk", "CompiledCodeText"})
       if (r.Take(derived))
-        r.Fail(derived, "set through \"Compression\", \"Password\" or \"Output\" instead");
+        r.Fail(derived, "set through \"Compression\", \"Password\", \"Output\" or \"Script\" instead");
     VisitRecord(r, p.Data.Header);
     r.Finish();
   } else {
