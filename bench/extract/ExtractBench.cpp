@@ -6,7 +6,8 @@
 // own so that peak memory is measured per run:
 //   (a) extracts every file through TFileExtractor (MD5 verified, data discarded);
 //   (b) runs "xz --format=lzma -dc" over the very same LZMA stream, wrapped in
-//       the .lzma container (properties, dictionary size, uncompressed size).
+//       the .lzma container (properties, dictionary size, uncompressed size);
+//   (c) when the Win32 tree is built, runs (a) as a Win32 program under Wine.
 // Prints both times, their ratio (target: at most 1.4) and the extraction
 // process's peak memory against the dictionary size + 16 MB.
 #include <sys/resource.h>
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "ExtractRun.h"
 #include "base/ByteStream.h"
 #include "base/Exception.h"
 #include "formats/FileDataWriter.h"
@@ -40,32 +42,6 @@ struct TFolderSink : TSliceSink {
   std::unique_ptr<TByteStream> CreateSlice(const std::string& name) override {
     return OpenFileStream((Dir / name).string(), FileOpenMode::CreateAlways);
   }
-};
-
-struct THost : TFileExtractorHost {
-  static std::string Native(std::string p) {
-    for (char& c : p) if (c == '\\') c = '/';
-    return p;
-  }
-  bool FileExists(const std::string& p) override { return fs::is_regular_file(Native(p)); }
-  std::unique_ptr<TByteStream> OpenSourceFile(const std::string& p) override {
-    return OpenFileStream(Native(p), FileOpenMode::Read);
-  }
-  std::string ExpandFileName(const std::string& p) override { return fs::absolute(Native(p)).lexically_normal().string(); }
-  bool AskForDisk(int32_t, const std::string& name, std::string&) override { throw Exception("missing " + name); }
-};
-
-class TDiscard : public TByteStream {
-public:
-  uint32_t Read(void*, uint32_t) override { return 0; }
-  void Write(const void*, uint32_t n) override { pos_ += n; }
-  uint64_t Position() override { return pos_; }
-  uint64_t Size() override { return pos_; }
-  void Seek(uint64_t p) override { pos_ = p; }
-  void Truncate() override {}
-
-private:
-  uint64_t pos_ = 0;
 };
 
 // One payload file of a given kind.
@@ -126,33 +102,6 @@ std::pair<double, double> Measure(std::vector<std::string> args) {
     std::exit(1);
   }
   return {secs, double(ru.ru_maxrss) / 1024.0};
-}
-
-// The extraction run, in a process of its own so that its peak memory is its
-// own: reads the location records the build left in WORK and extracts them all.
-int ExtractOnly(const fs::path& work) {
-  try {
-    std::vector<TFileDataLocation> locations;
-    auto in = OpenFileStream((work / "locations.bin").string(), FileOpenMode::Read);
-    locations.resize(size_t(in->Size() / sizeof(TFileDataLocation)));
-    in->ReadExact(locations.data(), uint32_t(locations.size() * sizeof(TFileDataLocation)));
-    BindStaticDecompressFunctions();
-    THost host;
-    TFileExtractorSettings s;
-    s.SetupFilename = (work / "setup.exe").string();
-    s.SourceDir = work.string();
-    s.CompressionMethod = 3;
-    TFileExtractor x(s, host);
-    for (const auto& l : locations) {
-      TDiscard d;
-      x.SeekToFile(l);
-      x.ExtractFileData(l, d, {}, true);
-    }
-    return 0;
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "extraction failed: %s\n", e.what());
-    return 1;
-  }
 }
 
 struct TBuildStats {
@@ -222,8 +171,7 @@ int Build(const fs::path& work, size_t megabytes) {
   }
 
   {
-    auto out = OpenFileStream((work / "locations.bin").string(), FileOpenMode::CreateAlways);
-    out->Write(locations.data(), uint32_t(locations.size() * sizeof(TFileDataLocation)));
+    bench::SaveLocations((work / "locations.bin").string(), locations);
     TBuildStats st{locations.size(), total, packed, dictionary, buildSecs};
     auto so = OpenFileStream((work / "stats.bin").string(), FileOpenMode::CreateAlways);
     so->Write(&st, sizeof st);
@@ -234,7 +182,7 @@ int Build(const fs::path& work, size_t megabytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--extract-only") == 0) return ExtractOnly(argv[2]);
+  if (argc == 3 && std::strcmp(argv[1], "--extract-only") == 0) return bench::ExtractOnly(argv[2]);
   size_t megabytes = argc > 1 ? size_t(std::atoi(argv[1])) : 150;
   fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "orvo-bench-extract";
   fs::remove_all(work);
@@ -255,7 +203,20 @@ int main(int argc, char** argv) {
   }
 
   auto xz = Measure({"xz", "--format=lzma", "-dc", (work / "same.lzma").string()});
-  auto native = Measure({fs::read_symlink("/proc/self/exe").string(), "--extract-only", work.string()});
+  fs::path self = fs::read_symlink("/proc/self/exe");
+  auto native = Measure({self.string(), "--extract-only", work.string()});
+  // The same run built for Win32, under Wine, when the Win32 tree has it
+  // (build/native/bench/extract -> build/win32/bench/extract).
+  fs::path winRun = self.parent_path() / "../../../win32/bench/extract/bench_extract_run.exe";
+  fs::path wineRun = fs::path(ORVO_SOURCE_DIR) / "scripts/wine-run.sh";
+  std::pair<double, double> wine{0, 0};
+  bool haveWine = fs::is_regular_file(winRun);
+  if (haveWine) {
+    std::string winWork = "Z:" + fs::absolute(work).string();
+    for (char& c : winWork) if (c == '/') c = '\\';
+    Measure({wineRun.string(), fs::canonical(winRun).string(), winWork});  // starts the persistent wineserver
+    wine = Measure({wineRun.string(), fs::canonical(winRun).string(), winWork});
+  }
 
   std::printf("payload: %llu files, %.1f MB; package %.1f MB (LZMA level 7, dictionary %u KB); build %.1f s\n",
               (unsigned long long)stats.Files, double(stats.Total) / 1048576.0, double(stats.Packed) / 1048576.0,
@@ -263,6 +224,11 @@ int main(int argc, char** argv) {
   std::printf("native extraction: %.2f s, peak %.1f MB\n", native.first, native.second);
   std::printf("xz -dc (same LZMA data): %.2f s, peak %.1f MB\n", xz.first, xz.second);
   std::printf("ratio native / xz: %.2f (target <= 1.40)\n", native.first / xz.first);
+  if (haveWine)
+    std::printf("Win32 extraction under Wine: %.2f s, peak %.1f MB; ratio Wine / xz: %.2f (target <= 1.60)\n",
+                wine.first, wine.second, wine.first / xz.first);
+  else
+    std::printf("Win32 extraction under Wine: not measured (build the Win32 tree)\n");
   std::printf("peak memory: %.1f MB, limit dictionary + 16 MB = %.1f MB\n", native.second,
               double(stats.Dictionary) / 1048576.0 + 16.0);
   fs::remove_all(work);

@@ -35,7 +35,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-
 }  // namespace
 
 TPackSource LocatePackage(const std::string& file) {

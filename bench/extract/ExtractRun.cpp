@@ -1,0 +1,121 @@
+#include "ExtractRun.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "base/ByteStream.h"
+#include "base/Exception.h"
+#include "formats/FileExtractor.h"
+#include "formats/static_codecs/StaticCodecs.h"
+
+namespace orvo::bench {
+namespace {
+namespace fs = std::filesystem;
+
+struct THost : TFileExtractorHost {
+  static std::string Native(std::string p) {
+#ifndef _WIN32
+    for (char& c : p)
+      if (c == '\\') c = '/';
+#endif
+    return p;
+  }
+  bool FileExists(const std::string& p) override { return fs::is_regular_file(Native(p)); }
+  std::unique_ptr<TByteStream> OpenSourceFile(const std::string& p) override {
+    return OpenFileStream(Native(p), FileOpenMode::Read);
+  }
+  std::string ExpandFileName(const std::string& p) override { return fs::absolute(Native(p)).lexically_normal().string(); }
+  bool AskForDisk(int32_t, const std::string& name, std::string&) override { throw Exception("missing " + name); }
+};
+
+class TDiscard : public TByteStream {
+public:
+  uint32_t Read(void*, uint32_t) override { return 0; }
+  void Write(const void*, uint32_t n) override { pos_ += n; }
+  uint64_t Position() override { return pos_; }
+  uint64_t Size() override { return pos_; }
+  void Seek(uint64_t p) override { pos_ = p; }
+  void Truncate() override {}
+
+private:
+  uint64_t pos_ = 0;
+};
+
+// The records as the setup data stores them: 69 bytes each, the same in both trees.
+constexpr uint32_t kRecordSize = 69;
+
+void Put(uint8_t*& p, uint64_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) *p++ = uint8_t(v >> (8 * i));
+}
+uint64_t Get(const uint8_t*& p, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint64_t(*p++) << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+void SaveLocations(const std::string& path, const std::vector<TFileDataLocation>& locations) {
+  auto out = OpenFileStream(path, FileOpenMode::CreateAlways);
+  for (const auto& l : locations) {
+    uint8_t r[kRecordSize], *p = r;
+    Put(p, uint32_t(l.FirstSliceIndex), 4);
+    Put(p, uint32_t(l.LastSliceIndex), 4);
+    Put(p, uint32_t(l.ChunkStart), 4);
+    Put(p, uint64_t(l.OffsetInChunk), 8);
+    Put(p, uint64_t(l.DataSize), 8);
+    Put(p, uint64_t(l.ChunkCompressedSize), 8);
+    for (uint8_t b : l.MD5Digest.Bytes) *p++ = b;
+    Put(p, l.SourceTimeStamp, 8);
+    Put(p, l.FileVersionMS, 4);
+    Put(p, l.FileVersionLS, 4);
+    *p++ = l.LocationFlags;
+    out->Write(r, kRecordSize);
+  }
+}
+
+std::vector<TFileDataLocation> LoadLocations(const std::string& path) {
+  auto in = OpenFileStream(path, FileOpenMode::Read);
+  std::vector<TFileDataLocation> locations(size_t(in->Size() / kRecordSize));
+  for (auto& l : locations) {
+    uint8_t r[kRecordSize];
+    in->ReadExact(r, kRecordSize);
+    const uint8_t* p = r;
+    l.FirstSliceIndex = int32_t(Get(p, 4));
+    l.LastSliceIndex = int32_t(Get(p, 4));
+    l.ChunkStart = int32_t(Get(p, 4));
+    l.OffsetInChunk = int64_t(Get(p, 8));
+    l.DataSize = int64_t(Get(p, 8));
+    l.ChunkCompressedSize = int64_t(Get(p, 8));
+    for (uint8_t& b : l.MD5Digest.Bytes) b = *p++;
+    l.SourceTimeStamp = Get(p, 8);
+    l.FileVersionMS = uint32_t(Get(p, 4));
+    l.FileVersionLS = uint32_t(Get(p, 4));
+    l.LocationFlags = *p++;
+  }
+  return locations;
+}
+
+int ExtractOnly(const std::string& work) {
+  try {
+    std::vector<TFileDataLocation> locations = LoadLocations((fs::path(work) / "locations.bin").string());
+    BindStaticDecompressFunctions();
+    THost host;
+    TFileExtractorSettings s;
+    s.SetupFilename = (fs::path(work) / "setup.exe").string();
+    s.SourceDir = work;
+    s.CompressionMethod = 3;
+    TFileExtractor x(s, host);
+    for (const auto& l : locations) {
+      TDiscard d;
+      x.SeekToFile(l);
+      x.ExtractFileData(l, d, {}, true);
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "extraction failed: %s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace orvo::bench
