@@ -60,6 +60,8 @@ shot() { # name, then the demo's arguments
 shot language-en language
 shot language-de language --lang de --active 1 --dropdown
 shot language-large-font language --font "DejaVu Sans" 11
+# A Japanese language entry names a Japanese dialog font.
+shot language-ja-font language --font "VL Gothic" 9 --active 2 --dropdown
 shot disk-en disk --dir "$(zpath "$scratch/disk2")" --file setup-2.bin
 shot disk-de disk --lang de --dir "$(zpath "$scratch/disk2")" --file setup-2.bin
 shot disk-large-font disk --font "DejaVu Sans" 11 --dir "$(zpath "$scratch/disk2")" --file setup-2.bin
@@ -69,4 +71,5 @@ shot checklist checklist
 shot checklist-buttons checklist --buttons
 shot controls controls
 shot controls-large-font controls --font "DejaVu Sans" 11
+shot controls-ja-font controls --font "VL Gothic" 9
 rm -rf "$scratch"

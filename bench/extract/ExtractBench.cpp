@@ -2,13 +2,13 @@
 //
 // Builds a mixed payload (text, already-compressed bytes, binaries with call
 // instructions, a few thousand files) of about MB megabytes, writes it as one
-// solid LZMA chunk with the file data writer, then, each in its own child
-// process so that peak memory is measured per run:
+// solid LZMA chunk with the file data writer, then, each in a process of its
+// own so that peak memory is measured per run:
 //   (a) extracts every file through TFileExtractor (MD5 verified, data discarded);
 //   (b) runs "xz --format=lzma -dc" over the very same LZMA stream, wrapped in
 //       the .lzma container (properties, dictionary size, uncompressed size).
-// Prints both times, their ratio (target: at most 1.4) and peak memory against
-// the dictionary size + 16 MB.
+// Prints both times, their ratio (target: at most 1.4) and the extraction
+// process's peak memory against the dictionary size + 16 MB.
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -104,32 +104,65 @@ double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Runs f in a child process; returns wall seconds and the child's peak RSS in MB.
-template <class F>
-std::pair<double, double> Measure(F f) {
+// Runs a program with its output discarded; returns wall seconds and that
+// process's own peak RSS in MB.
+std::pair<double, double> Measure(std::vector<std::string> args) {
   auto t0 = std::chrono::steady_clock::now();
   pid_t pid = fork();
-  if (pid == 0) _exit(f());
+  if (pid == 0) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (!freopen("/dev/null", "w", stdout)) _exit(127);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
   int status = 0;
   struct rusage ru {};
   wait4(pid, &status, 0, &ru);
   double secs = Seconds(t0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "a measured run failed (status %d)\n", status);
+    std::fprintf(stderr, "a measured run failed: %s\n", args[0].c_str());
     std::exit(1);
   }
   return {secs, double(ru.ru_maxrss) / 1024.0};
 }
 
-}  // namespace
+// The extraction run, in a process of its own so that its peak memory is its
+// own: reads the location records the build left in WORK and extracts them all.
+int ExtractOnly(const fs::path& work) {
+  try {
+    std::vector<TFileDataLocation> locations;
+    auto in = OpenFileStream((work / "locations.bin").string(), FileOpenMode::Read);
+    locations.resize(size_t(in->Size() / sizeof(TFileDataLocation)));
+    in->ReadExact(locations.data(), uint32_t(locations.size() * sizeof(TFileDataLocation)));
+    BindStaticDecompressFunctions();
+    THost host;
+    TFileExtractorSettings s;
+    s.SetupFilename = (work / "setup.exe").string();
+    s.SourceDir = work.string();
+    s.CompressionMethod = 3;
+    TFileExtractor x(s, host);
+    for (const auto& l : locations) {
+      TDiscard d;
+      x.SeekToFile(l);
+      x.ExtractFileData(l, d, {}, true);
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "extraction failed: %s\n", e.what());
+    return 1;
+  }
+}
 
-int main(int argc, char** argv) {
-  size_t megabytes = argc > 1 ? size_t(std::atoi(argv[1])) : 150;
-  fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "orvo-bench-extract";
-  fs::remove_all(work);
-  fs::create_directories(work);
-  BindStaticDecompressFunctions();
+struct TBuildStats {
+  uint64_t Files, Total, Packed;
+  uint32_t Dictionary;
+  double Seconds;
+};
 
+// Writes the package, the same stream as .lzma, the location records and the stats to WORK.
+int Build(const fs::path& work, size_t megabytes) {
   // The package: one solid LZMA chunk in a single slice.
   std::mt19937_64 rng(42);
   TFileDataWriterOptions o;
@@ -188,35 +221,50 @@ int main(int argc, char** argv) {
     }
   }
 
-  auto native = Measure([&] {
-    try {
-      THost host;
-      TFileExtractorSettings s;
-      s.SetupFilename = (work / "setup.exe").string();
-      s.SourceDir = work.string();
-      s.CompressionMethod = 3;
-      TFileExtractor x(s, host);
-      for (const auto& l : locations) {
-        TDiscard d;
-        x.SeekToFile(l);
-        x.ExtractFileData(l, d, {}, true);
-      }
-      return 0;
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "extraction failed: %s\n", e.what());
-      return 1;
-    }
-  });
-  std::string xzCmd = "xz --format=lzma -dc '" + (work / "same.lzma").string() + "' > /dev/null";
-  auto xz = Measure([&] { return std::system(xzCmd.c_str()) == 0 ? 0 : 1; });
+  {
+    auto out = OpenFileStream((work / "locations.bin").string(), FileOpenMode::CreateAlways);
+    out->Write(locations.data(), uint32_t(locations.size() * sizeof(TFileDataLocation)));
+    TBuildStats st{locations.size(), total, packed, dictionary, buildSecs};
+    auto so = OpenFileStream((work / "stats.bin").string(), FileOpenMode::CreateAlways);
+    so->Write(&st, sizeof st);
+  }
+  return 0;
+}
 
-  std::printf("payload: %zu files, %.1f MB; package %.1f MB (LZMA level 7, dictionary %u KB); build %.1f s\n", locations.size(),
-              double(total) / 1048576.0, double(packed) / 1048576.0, unsigned(dictionary >> 10), buildSecs);
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--extract-only") == 0) return ExtractOnly(argv[2]);
+  size_t megabytes = argc > 1 ? size_t(std::atoi(argv[1])) : 150;
+  fs::path work = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path() / "orvo-bench-extract";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  BindStaticDecompressFunctions();
+
+  // The build runs in a child of its own, so that the encoder's memory is gone
+  // before the measured processes start.
+  TBuildStats stats{};
+  pid_t builder = fork();
+  if (builder == 0) _exit(Build(work, megabytes));
+  int status = 0;
+  waitpid(builder, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  {
+    auto in = OpenFileStream((work / "stats.bin").string(), FileOpenMode::Read);
+    in->ReadExact(&stats, sizeof stats);
+  }
+
+  auto xz = Measure({"xz", "--format=lzma", "-dc", (work / "same.lzma").string()});
+  auto native = Measure({fs::read_symlink("/proc/self/exe").string(), "--extract-only", work.string()});
+
+  std::printf("payload: %llu files, %.1f MB; package %.1f MB (LZMA level 7, dictionary %u KB); build %.1f s\n",
+              (unsigned long long)stats.Files, double(stats.Total) / 1048576.0, double(stats.Packed) / 1048576.0,
+              unsigned(stats.Dictionary >> 10), stats.Seconds);
   std::printf("native extraction: %.2f s, peak %.1f MB\n", native.first, native.second);
-  std::printf("xz -dc (same LZMA data): %.2f s\n", xz.first);
+  std::printf("xz -dc (same LZMA data): %.2f s, peak %.1f MB\n", xz.first, xz.second);
   std::printf("ratio native / xz: %.2f (target <= 1.40)\n", native.first / xz.first);
   std::printf("peak memory: %.1f MB, limit dictionary + 16 MB = %.1f MB\n", native.second,
-              double(dictionary) / 1048576.0 + 16.0);
+              double(stats.Dictionary) / 1048576.0 + 16.0);
   fs::remove_all(work);
   return 0;
 }

@@ -86,7 +86,6 @@ void TFileDataWriter::WriteChunkStream(const void* data, uint32_t count) {
     if (sliceMode_) {
       uint64_t space = SliceSpaceLeft();
       if (space == 0) {
-        if (options_.SliceSize == 0) throw Exception("The file data does not fit in one slice; set a slice size");
         OpenNextSlice();
         continue;
       }
@@ -107,12 +106,9 @@ void TFileDataWriter::WriteChunkStream(const void* data, uint32_t count) {
 void TFileDataWriter::BeginChunk(bool compressed, bool encrypted) {
   uint32_t headerSize = 4 + (encrypted ? kChunkSaltSize : 0);
   if (sliceMode_) {
-    // The signature and salt are read straight from the slice: they never span slices.
-    if (!slice_ || SliceSpaceLeft() < headerSize) {
-      if (slice_ && options_.SliceSize == 0)
-        throw Exception("The file data does not fit in one slice; set a slice size");
-      OpenNextSlice();
-    }
+    // The signature and salt are read straight from the slice: they never span
+    // slices. A chunk's start is a signed 32-bit offset.
+    if (!slice_ || SliceSpaceLeft() < headerSize || sliceUsed_ > 0x7FFFFFFFu) OpenNextSlice();
     chunkFirstSlice_ = sliceIndex_;
     chunkStart_ = int32_t(sliceUsed_);
   } else {

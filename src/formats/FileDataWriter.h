@@ -35,8 +35,10 @@ struct TFileDataWriterOptions {
   std::string Password;           // not empty: chunks of files with Encrypt set are encrypted
   // Fills the 8 salt bytes of each encrypted chunk; default: the system's random source.
   std::function<void(uint8_t* bytes, size_t count)> RandomBytes;
-  // Slices only: the largest slice file, header included (0: no limit but the
-  // format's 4 GB), and the slice count per disk, which only names the files.
+  // Slices only: the largest slice file, header included (0: the format's
+  // limits, 4 GB per slice and chunk starts below 2 GB, beyond which the data
+  // goes on in the next slice), and the slice count per disk, which only names
+  // the files.
   uint32_t SliceSize = 0;
   int32_t SliceCountPerDisk = 1;
   // Called with the number of source bytes consumed, after each piece.

@@ -83,6 +83,7 @@ public:
       ++lineNo_;
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       if (!IsValidUtf8(line)) Fail("the line is not valid UTF-8");
+      if (line.find('\0') != std::string_view::npos) Fail("the line contains a zero byte");
       if (line.empty() || line[0] == ';') continue;
       if (line.front() == '[' && line.back() == ']') {
         std::string_view name = line.substr(1, line.size() - 2);

@@ -54,8 +54,7 @@ bool ReadFileData(const std::string& path, std::string& data) {
 void EnumPendingRenamesNT(const TEnumPendingRenamesProc& proc) {
   for (const char* valueName : kPendingValues) {
     std::string data;
-    DWORD type = 0;
-    if (!ReadSessionManagerValue(valueName, data, &type) || type != REG_MULTI_SZ) continue;
+    if (!ReadSessionManagerValue(valueName, data)) continue;
     size_t pos = 0;
     while (pos < data.size()) {
       size_t end = data.find('\0', pos);

@@ -24,7 +24,7 @@ public:
     DWORD n = GetCurrentDirectoryA(MAX_PATH, buf);
     if (n && n < MAX_PATH) oldDir_.assign(buf, n);
     oldMode_ = SetErrorMode(SEM_NOOPENFILEERRORBOX | (failCriticalErrors ? SEM_FAILCRITICALERRORS : 0));
-    std::string dir = ExtractFileDir(PathExpand(fileName));
+    std::string dir = ExtractFileDir(fileName);
     if (!dir.empty()) SetCurrentDirectoryA(dir.c_str());
   }
   ~TServerLoadScope() {
@@ -51,8 +51,10 @@ private:
 };
 
 HRESULT CallServerExport(const std::string& fileName, bool failCriticalErrors, const char* exportName) {
-  TServerLoadScope scope(fileName, failCriticalErrors);
-  TModule lib(LoadLibraryA(PathExpand(fileName).c_str()));
+  // Expanded before the folder changes, so a relative name keeps its meaning.
+  std::string fullName = PathExpand(fileName);
+  TServerLoadScope scope(fullName, failCriticalErrors);
+  TModule lib(LoadLibraryA(fullName.c_str()));
   if (!lib) RaiseLastFunctionFailedError("LoadLibrary");
   auto proc = reinterpret_cast<TServerProc>(GetProcAddress(lib.Get(), exportName));
   if (!proc) throw Exception(FmtSetupMessage(msgErrorRegSvr32Failed));

@@ -22,11 +22,11 @@ std::string BuiltInText(int id) {
   }
 }
 
-SetupMessageProviderFn g_provider = nullptr;
+SetupMessageProviderFn g_provider;
 
 }  // namespace
 
-void SetSetupMessageProvider(SetupMessageProviderFn fn) { g_provider = fn; }
+void SetSetupMessageProvider(SetupMessageProviderFn fn) { g_provider = std::move(fn); }
 
 std::string FmtSetupMessage(int id, std::initializer_list<std::string> args) {
   std::string text = g_provider ? g_provider(id) : BuiltInText(id);

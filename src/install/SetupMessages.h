@@ -2,6 +2,7 @@
 // The session installs the active language's table through SetSetupMessageProvider;
 // until then (and in tests) built-in English texts are used.
 #pragma once
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -21,8 +22,8 @@ enum TSetupMessageID : int {
   msgLastErrorMessage = 96,        // %1 text, %2 code, %3 the system's text
 };
 
-// Raw text of message `id` with %1..%9 placeholders.
-using SetupMessageProviderFn = std::string (*)(int id);
+// Raw text of message `id` with %1..%9 placeholders (the active language's table).
+using SetupMessageProviderFn = std::function<std::string(int id)>;
 void SetSetupMessageProvider(SetupMessageProviderFn fn);
 
 // Message `id` with %1..%9 replaced by `args` ("%%" is a percent sign).

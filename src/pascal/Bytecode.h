@@ -71,7 +71,7 @@ struct TImport {
 struct TMemberRef {
   std::string className;  // upper-case
   std::string member;     // upper-case
-  uint8_t kind = 0;       // 0 property get, 1 property set, 2 method
+  uint8_t kind = 0;       // 0 property get, 1 property set, 2 method, 3 the class itself (casts)
   uint8_t nargs = 0;      // index arguments (properties) or arguments (methods)
   bool hasResult = false;
 };

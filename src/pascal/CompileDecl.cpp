@@ -18,7 +18,7 @@ std::string Upper(std::string s) {
 // The intrinsic routines the compiler handles itself (argument types vary).
 const char* const kIntrinsics[] = {"LENGTH", "SETLENGTH", "INC", "DEC", "LOW", "HIGH", "ORD", "CHR", "SUCC",
                                    "PRED", "ASSIGNED", "GETARRAYLENGTH", "SETARRAYLENGTH", "EXIT", "BREAK",
-                                   "CONTINUE", "ABS", "SIZEOF"};
+                                   "CONTINUE", "ABS", "SIZEOF", "INCLUDE", "EXCLUDE"};
 
 }  // namespace
 
@@ -108,6 +108,13 @@ TCompiler::TCompiler(const std::string& source, const std::string& fileName, con
     s.value.i = n[0] == 'T';
     globals_[n] = s;
   }
+  for (const char* n : {"MAXINT", "MAXLONGINT"}) {
+    TSymbol s{TSymKind::Const, n};
+    s.type = tInteger_;
+    s.value.type = tInteger_;
+    s.value.i = INT32_MAX;
+    globals_[n] = s;
+  }
   for (uint32_t i = 0; i < sizeof kIntrinsics / sizeof *kIntrinsics; ++i) {
     TSymbol s{TSymKind::Intrinsic, kIntrinsics[i]};
     s.index = i;
@@ -173,6 +180,7 @@ TCompileResult TCompiler::Run() {
   TCompileResult result;
   try {
     for (const std::string& d : BuiltinDeclarations()) DeclareNativeText(d);
+    DeclareClassNames(decls_.classes);
     if (!decls_.prelude.empty()) {
       TScanner sc(decls_.prelude, "declarations");
       std::string saveFile = file_;
@@ -293,6 +301,7 @@ void TCompiler::ParseTypeSection() {
 //      | "array" [ "[" constexpr ".." constexpr "]" ] "of" (type | "const") | record
 //      | ("procedure" | "function") signature [ "of" "object" ]
 TType* TCompiler::ParseType() {
+  TNestGuard guard(*this);
   int line = tok_.line, col = tok_.col;
   if (Is(TTok::Ident)) {
     TSymbol* s = Lookup(tok_.upper);
@@ -668,8 +677,9 @@ TType* TCompiler::TypeFromText(const std::string& text) {
   return t;
 }
 
-// Engine classes: every class becomes a type; members are resolved by name.
-void TCompiler::DeclareClasses(const std::vector<TClassDecl>& classes) {
+// Engine classes: every class becomes a type (before the prelude, whose event
+// types name them); their members follow once the prelude's types exist.
+void TCompiler::DeclareClassNames(const std::vector<TClassDecl>& classes) {
   if (!FindType("TOBJECT")) {
     classes_.push_back(std::make_unique<TClassInfo>());
     TClassInfo* root = classes_.back().get();
@@ -696,6 +706,9 @@ void TCompiler::DeclareClasses(const std::vector<TClassDecl>& classes) {
     s.type = ci->type;
     globals_[ci->upper] = s;
   }
+}
+
+void TCompiler::DeclareClasses(const std::vector<TClassDecl>& classes) {
   size_t first = classes_.size() - classes.size();
   for (size_t k = 0; k < classes.size(); ++k) {
     const TClassDecl& cd = classes[k];

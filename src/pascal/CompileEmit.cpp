@@ -4,7 +4,8 @@
 namespace orvo::pascal {
 namespace {
 enum TIntrinsic : uint32_t { kLength, kSetLength, kInc, kDec, kLow, kHigh, kOrd, kChr, kSucc, kPred, kAssigned,
-                             kGetArrayLength, kSetArrayLength, kExit, kBreak, kContinue, kAbs, kSizeOf };
+                             kGetArrayLength, kSetArrayLength, kExit, kBreak, kContinue, kAbs, kSizeOf,
+                             kInclude, kExclude };
 uint32_t RelOf(uint32_t op) { return op - kOpEq; }
 }  // namespace
 
@@ -138,6 +139,8 @@ void TCompiler::EmitExpr(const TNode* n) {
       if (n->op == kConvIntToDbl) Emit(TOp::I2F);
       else if (n->op == kConvCharToStr) Emit(TOp::Chr2S);
       else if (n->op == kConvWrap && n->index != kWidthI64) Emit(TOp::Wrap, n->index);
+      else if (n->op == kConvClass) Emit(TOp::ChkCls, n->index);
+      else if (n->op == kConvIs) Emit(TOp::IsCls, n->index);
       break;
     case TNodeKind::SetCtor:
       Emit(TOp::SetNew);
@@ -281,6 +284,16 @@ void TCompiler::EmitExpr(const TNode* n) {
           Emit(TOp::StRef);
           break;
         }
+        case kInclude: case kExclude:
+          EmitRef(a);
+          Emit(TOp::Dup);
+          Emit(TOp::LdRef);
+          Emit(TOp::SetNew);
+          EmitExpr(n->kids[1].get());
+          Emit(TOp::SetAdd);
+          Emit(TOp::SetOp, n->index == kInclude ? 0 : 1);
+          Emit(TOp::StRef);
+          break;
         default: ErrorAt(n->line, n->col, "Invalid use of intrinsic");
       }
       break;
@@ -319,6 +332,12 @@ void TCompiler::EmitStore(const TNode* target, const TNode* value) {
         Emit(TOp::LdL, target->index);
         EmitValue(value);
         Emit(TOp::StRef);
+      } else if (value->kind == TNodeKind::Binary && value->op == kOpAdd && value->cval.type &&
+                 value->cval.type->kind == TKind::Str && value->kids[0]->kind == TNodeKind::Local &&
+                 !value->kids[0]->isVarParam && value->kids[0]->index == target->index) {
+        // S := S + X appends in place
+        EmitExpr(value->kids[1].get());
+        Emit(TOp::AppendL, target->index);
       } else {
         EmitValue(value);
         Emit(TOp::StL, target->index);

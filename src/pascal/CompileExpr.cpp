@@ -8,7 +8,8 @@ namespace orvo::pascal {
 namespace {
 
 enum TIntrinsic : uint32_t { kLength, kSetLength, kInc, kDec, kLow, kHigh, kOrd, kChr, kSucc, kPred, kAssigned,
-                             kGetArrayLength, kSetArrayLength, kExit, kBreak, kContinue, kAbs, kSizeOf };
+                             kGetArrayLength, kSetArrayLength, kExit, kBreak, kContinue, kAbs, kSizeOf,
+                             kInclude, kExclude };
 
 TNodeP NewNode(TNodeKind k, TType* t, int line, int col) {
   auto n = std::make_unique<TNode>();
@@ -56,6 +57,21 @@ TNodeP TCompiler::ParseExpr() {
       case TTok::Gt: op = kOpGt; break;
       case TTok::Ge: op = kOpGe; break;
       case TTok::KIn: op = kOpIn; break;
+      case TTok::KIs: {
+        // expr "is" ClassName
+        int line = tok_.line, col = tok_.col;
+        NextToken();
+        TType* t = Is(TTok::Ident) ? FindType(tok_.upper) : nullptr;
+        if (!t || t->kind != TKind::Class) Error("Class type expected");
+        NextToken();
+        if (a->type->kind != TKind::Class && a->type->kind != TKind::Nil) ErrorAt(line, col, "Object expected");
+        TNodeP n = NewNode(TNodeKind::Convert, tBoolean_, line, col);
+        n->op = kConvIs;
+        n->index = AddMember(t->cls->upper, "", 3, 0, false);
+        n->kids.push_back(std::move(a));
+        a = std::move(n);
+        continue;
+      }
       default: return a;
     }
     int line = tok_.line, col = tok_.col;
@@ -120,6 +136,7 @@ TNodeP TCompiler::ParseTerm() {
 
 // factor = number | string | "nil" | "(" expr ")" | "not" factor | "@" ident | set | designator
 TNodeP TCompiler::ParseFactor() {
+  TNestGuard guard(*this);
   int line = tok_.line, col = tok_.col;
   switch (tok_.kind) {
     case TTok::Int: {
@@ -307,8 +324,18 @@ TNodeP TCompiler::ParseIdentifier(const TToken& t) {
         return n;
       }
       if (to->kind == TKind::Class && (from->kind == TKind::Class || from->kind == TKind::Nil)) {
-        a->type = to;
-        return a;
+        bool upcast = from->kind == TKind::Nil;
+        for (TClassInfo* c = from->cls; c && !upcast; c = c->parent) upcast = c == to->cls;
+        if (upcast) {
+          a->type = to;
+          return a;
+        }
+        // a downcast is checked when it runs
+        TNodeP n = NewNode(TNodeKind::Convert, to, t.line, t.col);
+        n->op = kConvClass;
+        n->index = AddMember(to->cls->upper, "", 3, 0, false);
+        n->kids.push_back(std::move(a));
+        return n;
       }
       if (to->kind == TKind::Str && (from->kind == TKind::Str || from->kind == TKind::Char)) return Coerce(std::move(a), to, "typecast");
       if (to->kind == TKind::Dbl && (from->kind == TKind::Int || from->kind == TKind::Dbl)) return Coerce(std::move(a), to, "typecast");
@@ -643,6 +670,16 @@ TNodeP TCompiler::ParseIntrinsic(uint32_t which, int line, int col) {
         n->kids.push_back(std::move(arg));
       }
       break;
+    case kInclude: case kExclude: {
+      if (!IsDesignator(arg.get()) || at->kind != TKind::Set) ErrorAt(line, col, "Set variable expected");
+      Expect(TTok::Comma);
+      TNodeP e = ParseExpr();
+      if (!IsOrdinal(e->type)) ErrorAt(e->line, e->col, "Ordinal type required");
+      n = node(tVoid_);
+      n->kids.push_back(std::move(arg));
+      n->kids.push_back(std::move(e));
+      break;
+    }
     case kSizeOf: {
       int64_t size = 4;
       switch (at->kind) {

@@ -30,6 +30,7 @@ void TCompiler::ParseStatementList(TTok end1, TTok end2) {
 }
 
 void TCompiler::ParseStatement() {
+  TNestGuard guard(*this);
   MarkLine(tok_.line, tok_.col);
   depth_ = 0;
   switch (tok_.kind) {

@@ -124,7 +124,7 @@ using TNodeP = std::unique_ptr<TNode>;
 enum TBinOp : uint32_t { kOpAdd, kOpSub, kOpMul, kOpDivide, kOpDiv, kOpMod, kOpAnd, kOpOr, kOpXor, kOpShl, kOpShr,
                          kOpEq, kOpNe, kOpLt, kOpLe, kOpGt, kOpGe, kOpIn, kOpAndThen, kOpOrElse };
 enum TUnOp : uint32_t { kOpNeg, kOpNot };
-enum TConvOp : uint32_t { kConvIntToDbl, kConvCharToStr, kConvWrap, kConvNone };
+enum TConvOp : uint32_t { kConvIntToDbl, kConvCharToStr, kConvWrap, kConvNone, kConvClass, kConvIs };
 
 class TCompiler {
 public:
@@ -153,6 +153,7 @@ private:
   TType* FindType(const std::string& upper);
   void DeclareImport(const std::string& declText, const std::string& dllText, int line, int col);
   void DeclareNativeText(const std::string& declText);
+  void DeclareClassNames(const std::vector<TClassDecl>& classes);
   void DeclareClasses(const std::vector<TClassDecl>& classes);
   TType* TypeFromText(const std::string& text);
   void CompileBody(uint32_t procIndex, TProcInfo& info);
@@ -262,6 +263,18 @@ private:
   };
   std::vector<TWith> withs_;
   bool inExcept_ = false;
+  // Bounds the parser's recursion so hostile source cannot exhaust the stack.
+  int nesting_ = 0;
+  struct TNestGuard {
+    TCompiler& c;
+    explicit TNestGuard(TCompiler& compiler) : c(compiler) {
+      if (++c.nesting_ > 200) {
+        --c.nesting_;
+        c.Error("Nesting too deep");
+      }
+    }
+    ~TNestGuard() { --c.nesting_; }
+  };
   int lastLine_ = -1;
 
   // Types everybody uses.

@@ -429,6 +429,37 @@ void TScriptRuntime::Dispatch(size_t entryFrame) {
         --sp;
         break;
       }
+      case TOp::AppendL: {
+        TValue& x = base[a];
+        TValue& y = sp[-1];
+        if (x.tag != TTag::Str || y.tag != TTag::Str) FAIL(kTypeMismatch);
+        if (y.o) {
+          if (!x.o) {
+            x = y;
+          } else {
+            if (StrOf(x).size() + StrOf(y).size() > kMaxStringLength) FAIL("Out of string space");
+            UniqueStr(x) += StrOf(y);
+            Release(y);
+          }
+        }
+        --sp;
+        break;
+      }
+      case TOp::ChkCls:
+        if (sp[-1].tag == TTag::Obj) {
+          if (!ObjectIs(sp[-1], a)) FAIL("Invalid typecast");
+        } else if (sp[-1].tag != TTag::Nil) {
+          FAIL(kTypeMismatch);
+        }
+        break;
+      case TOp::IsCls: {
+        bool r = false;
+        if (sp[-1].tag == TTag::Obj) r = static_cast<THostObject*>(sp[-1].o)->ptr && ObjectIs(sp[-1], a);
+        else if (sp[-1].tag != TTag::Nil) FAIL(kTypeMismatch);
+        Release(sp[-1]);
+        sp[-1] = MakeInt(r);
+        break;
+      }
       case TOp::Chr2S: {
         NEED_INT(sp[-1]);
         TStrObject* s = charStrings_[static_cast<uint8_t>(sp[-1].i)];

@@ -91,6 +91,9 @@ enum class TOp : uint8_t {
   SetProp,   // obj [index] v -> ; property A
   CallM,     // obj args -> [result] ; method A of the class table
   Case,      // - (reserved)
+  AppendL,   // s -> ; local A := local A + s, in place when the string is not shared
+  ChkCls,    // obj -> obj ; raises "Invalid typecast" unless obj is nil or of class member A (or derived)
+  IsCls,     // obj -> Boolean: obj is not nil and of class member A (or derived)
   Count_
 };
 
@@ -109,6 +112,7 @@ enum TWidth : uint32_t {
 enum TRel : uint32_t { kRelEq, kRelNe, kRelLt, kRelLe, kRelGt, kRelGe, kRelCount };
 
 inline int64_t WrapTo(int64_t v, uint32_t width) {
+  if (width == kWidthI32) return static_cast<int32_t>(static_cast<uint32_t>(v));  // the common case first
   switch (width) {
     case kWidthI32: return static_cast<int32_t>(static_cast<uint32_t>(v));
     case kWidthU32: return static_cast<uint32_t>(v);

@@ -56,6 +56,25 @@ int TScriptRuntime::ClassIndex(const std::string& upperName) const {
   return -1;
 }
 
+bool TScriptRuntime::ClassIs(int cls, int target) const {
+  for (int guard = 0; cls >= 0 && guard < 256; ++guard) {
+    if (cls == target) return true;
+    const std::string& parent = classes_[static_cast<size_t>(cls)].decl.parent;
+    cls = parent.empty() ? -1 : ClassIndex(Upper(parent));
+  }
+  return false;
+}
+
+// Objects of classes the runtime does not know (or casts to unknown classes)
+// pass: only what the registrations can decide is refused.
+bool TScriptRuntime::ObjectIs(const TValue& v, uint32_t member) const {
+  int target = members_[member].classIndex;
+  int cls = static_cast<THostObject*>(v.o)->classIndex;
+  if (target < 0 || cls < 0 || target >= static_cast<int>(classes_.size()) || cls >= static_cast<int>(classes_.size()))
+    return true;
+  return ClassIs(cls, target);
+}
+
 void TScriptRuntime::Load(const std::string& codeBytes) {
   if (loaded_) throw Exception("A script is already loaded");
   code_ = LoadScriptCode(codeBytes);
@@ -86,11 +105,18 @@ void TScriptRuntime::Load(const std::string& codeBytes) {
     TMemberBinding mb;
     mb.member = m.member;
     mb.kind = m.kind == 0 ? TMemberKind::GetProperty : m.kind == 1 ? TMemberKind::SetProperty : TMemberKind::Method;
+    if (m.kind == 3) mb.handler = nullptr;
     mb.nargs = m.nargs;
     mb.hasResult = m.hasResult;
     int ci = ClassIndex(m.className);
+    mb.classIndex = ci;
     if (ci >= 0) mb.handler = classes_[static_cast<size_t>(ci)].handler;
     members_.push_back(std::move(mb));
+  }
+  for (size_t i = 0; i < code_.procs.size(); ++i) {
+    const std::string& n = code_.procs[i].name;
+    // "!main" and other names no script can write are not callable by name
+    if (!n.empty() && n[0] != '!') procByName_.emplace(Upper(n), static_cast<int>(i));
   }
   globals_.resize(code_.globalInit.size(), MakeNil());
   for (size_t i = 0; i < globals_.size(); ++i) InitSlot(globals_[i], code_.globalInit[i]);
@@ -109,12 +135,8 @@ void TScriptRuntime::LoadDebugInfo(const std::string& bytes) {
 }
 
 int TScriptRuntime::FindProc(const std::string& name) const {
-  std::string up = Upper(name);
-  for (size_t i = 0; i < code_.procs.size(); ++i) {
-    const std::string& n = code_.procs[i].name;
-    if (!n.empty() && n[0] != '!' && Upper(n) == up) return static_cast<int>(i);
-  }
-  return -1;
+  auto it = procByName_.find(Upper(name));
+  return it == procByName_.end() ? -1 : it->second;
 }
 
 void TScriptRuntime::InitSlot(TValue& slot, uint32_t init) {
@@ -311,7 +333,13 @@ void TScriptRuntime::Run(size_t entryFrame, size_t entryBlocks) {
 TVar TScriptRuntime::Execute(uint32_t proc, size_t nargs) {
   TValue* entryBase = sp_ - nargs;
   const size_t entryFrame = frames_.size(), entryBlocks = blocks_.size();
+  // Each nested call from a native function runs on the C++ stack; keep it shallow.
+  struct TDepth {
+    int& d;
+    ~TDepth() { --d; }
+  } depth{++executeDepth_};
   try {
+    if (executeDepth_ > 64) Fault("Stack overflow");
     EnterProc(proc);
   } catch (TThrow& t) {
     for (TValue* v = entryBase; v < sp_; ++v) Release(*v);
@@ -616,6 +644,25 @@ std::vector<TVar> TNativeCall::Items(size_t i) const {
   if (v.tag == TTag::Arr)
     for (const TValue& e : static_cast<TAggregate*>(v.o)->items) out.emplace_back(e);
   return out;
+}
+
+const TValue& TNativeCall::Field(size_t i, size_t f) const {
+  static const TValue nil = MakeNil();
+  const TValue& v = Arg(i);
+  if (v.tag != TTag::Arr) return nil;
+  const auto& items = static_cast<TAggregate*>(v.o)->items;
+  return f < items.size() ? items[f] : nil;
+}
+
+void TNativeCall::SetVarField(size_t i, size_t f, const TValue& nv) {
+  const TValue& v = Arg(i);
+  if (v.tag != TTag::Arr || nv.tag == TTag::RefS) return;
+  auto& items = static_cast<TAggregate*>(v.o)->items;
+  if (f >= items.size()) return;
+  Retain(nv);
+  TValue old = items[f];
+  items[f] = nv;
+  Release(old);
 }
 
 void TNativeCall::SetVar(size_t i, const TValue& nv) {

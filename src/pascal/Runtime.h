@@ -63,6 +63,11 @@ public:
   // The elements of an "array of const" argument.
   std::vector<TVar> Items(size_t i) const;
 
+  // Field f of a record argument (records such as TFindRec), and writing one
+  // field of a var record parameter in place.
+  const TValue& Field(size_t i, size_t f) const;
+  void SetVarField(size_t i, size_t f, const TValue& v);  // v is retained
+
   void SetVar(size_t i, const TValue& v);  // v is retained
   void SetVarInt(size_t i, int64_t v) { SetVar(i, MakeInt(v)); }
   void SetVarBool(size_t i, bool v) { SetVar(i, MakeInt(v ? 1 : 0)); }
@@ -179,6 +184,8 @@ public:
 
   // Object registry for SetResultObject.
   int ClassIndex(const std::string& upperName) const;
+  // Whether class index cls is target or derives from it.
+  bool ClassIs(int cls, int target) const;
 
 private:
   friend class TNativeCall;
@@ -205,6 +212,7 @@ private:
     TMemberHandler handler;
     std::string member;
     TMemberKind kind;
+    int classIndex = -1;  // casts: the target class
     uint8_t nargs;
     bool hasResult;
   };
@@ -235,6 +243,7 @@ private:
   [[noreturn]] void Fault(const std::string& msg);
   void CallNative(uint32_t import, TValue*& sp);
   void CallMember(uint32_t member, TValue*& sp);
+  bool ObjectIs(const TValue& v, uint32_t member) const;
   bool Leave(uint32_t target, uint32_t depth, uint32_t& pc);
   void StepCheck();
   std::string ValueText(const TValue& v, int depth = 0) const;
@@ -255,6 +264,7 @@ private:
   bool hasDebug_ = false;
   std::vector<std::vector<uint8_t>> lineStarts_;
   std::vector<TBinding> imports_;
+  std::map<std::string, int> procByName_;  // upper-case name -> procedure
   std::vector<TMemberBinding> members_;
   std::vector<TValue> globals_;
 
@@ -266,6 +276,7 @@ private:
   std::vector<std::shared_ptr<EScriptError>> handling_;  // exceptions of running except blocks
   std::shared_ptr<EScriptError> lastException_;
 
+  int executeDepth_ = 0;  // host calls nested through native functions
   uint64_t stepLimit_ = 0, steps_ = 0;
   uint32_t stepTick_ = 0;
   std::function<bool()> stepHook_;

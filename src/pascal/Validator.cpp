@@ -38,7 +38,7 @@ public:
       if (!ValidTypeCode(imp.result) || (imp.result & kTypeVar)) Invalid("import result type");
     }
     for (const auto& m : c_.members)
-      if (m.kind > 2 || m.className.empty() || m.member.empty()) Invalid("class member");
+      if (m.kind > 3 || m.className.empty() || (m.member.empty() && m.kind != 3)) Invalid("class member");
     if (c_.procs.size() > (1u << 20)) Invalid("too many procedures");
     for (size_t i = 0; i < c_.procs.size(); ++i) CheckProc(c_.procs[i], i);
   }
@@ -167,7 +167,7 @@ private:
     };
     switch (op) {
       case TOp::PushK: need(a < c_.constants.size(), "constant index"); break;
-      case TOp::LdL: case TOp::StL: case TOp::MkRefL: need(a < p.nlocals, "local index"); break;
+      case TOp::LdL: case TOp::StL: case TOp::MkRefL: case TOp::AppendL: need(a < p.nlocals, "local index"); break;
       case TOp::LdG: case TOp::StG: case TOp::MkRefG: need(a < c_.globalInit.size(), "global index"); break;
       case TOp::Add: case TOp::Sub: case TOp::Mul: case TOp::IDiv: case TOp::IMod: case TOp::Neg:
       case TOp::Shl: case TOp::Shr: case TOp::BNot: case TOp::Wrap:
@@ -193,6 +193,7 @@ private:
       case TOp::GetProp: need(a < c_.members.size() && c_.members[a].kind == 0, "property"); break;
       case TOp::SetProp: need(a < c_.members.size() && c_.members[a].kind == 1, "property"); break;
       case TOp::CallM: need(a < c_.members.size() && c_.members[a].kind == 2, "method"); break;
+      case TOp::ChkCls: case TOp::IsCls: need(a < c_.members.size() && c_.members[a].kind == 3, "class"); break;
       default: break;
     }
   }
@@ -213,7 +214,7 @@ void InstrEffect(const TScriptCode& c, const uint32_t* w, int& pops, int& pushes
     case TOp::MkRefL: case TOp::MkRefG: case TOp::LdProc: case TOp::NewAgg: case TOp::SetNew:
       pushes = 1;
       break;
-    case TOp::StL: case TOp::StG: case TOp::Pop: case TOp::Jz: case TOp::Jnz: case TOp::Raise: pops = 1; break;
+    case TOp::StL: case TOp::StG: case TOp::Pop: case TOp::AppendL: case TOp::Jz: case TOp::Jnz: case TOp::Raise: pops = 1; break;
     case TOp::MkRefE: case TOp::LdE: case TOp::Add: case TOp::Sub: case TOp::Mul: case TOp::IDiv: case TOp::IMod:
     case TOp::Shl: case TOp::Shr: case TOp::BAnd: case TOp::BOr: case TOp::BXor: case TOp::FAdd: case TOp::FSub:
     case TOp::FMul: case TOp::FDiv: case TOp::CmpI: case TOp::CmpF: case TOp::CmpS: case TOp::CmpSet:
@@ -222,6 +223,7 @@ void InstrEffect(const TScriptCode& c, const uint32_t* w, int& pops, int& pushes
       break;
     case TOp::MkRefF: case TOp::LdRef: case TOp::LdF: case TOp::Neg: case TOp::BNot: case TOp::LNot:
     case TOp::FNeg: case TOp::I2F: case TOp::Wrap: case TOp::Chr2S: case TOp::Copy: case TOp::Len:
+    case TOp::ChkCls: case TOp::IsCls:
       pops = 1; pushes = 1;
       break;
     case TOp::I2F1: case TOp::Dup:

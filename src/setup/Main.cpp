@@ -3,16 +3,25 @@
 #include <windows.h>
 
 #include "base/Exception.h"
-#include "setup/InterimStartup.h"
+#include "setup/InitSetupSession.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
+#include "setup/SetupCommandLine.h"
 #include "setup/TopLevelException.h"
+#include "win/Application.h"
+#include "win/FileFunc.h"
 #include "win/SysErrorMessage.h"
 
 using namespace orvo;
 
 namespace {
+
+template <class Fn>
+Fn Kernel32Proc(const char* name) {
+  HMODULE kernel32 = ::GetModuleHandleA("kernel32.dll");
+  return kernel32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(kernel32, name))) : nullptr;
+}
 
 // Looked up at run time: systems before XP lack it, and a static import would
 // keep the program from starting there.
@@ -24,40 +33,61 @@ void DisableGhosting() {
   if (fn) fn();
 }
 
+// The program usually runs from a download folder: libraries loaded at run
+// time come from the system directory (or by full path), never from there or
+// from the current directory.
+void UseSafeDllSearch() {
+  constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+  using TSetDefaultDllDirectories = BOOL(WINAPI*)(DWORD);
+  using TSetDllDirectoryA = BOOL(WINAPI*)(LPCSTR);
+  if (auto fn = Kernel32Proc<TSetDllDirectoryA>("SetDllDirectoryA")) fn("");
+  if (auto fn = Kernel32Proc<TSetDefaultDllDirectories>("SetDefaultDllDirectories")) fn(kSearchSystem32);
+}
+
+// Uninstall and registration modes are not part of this build: they open the
+// requested log and say so plainly.
+[[noreturn]] void ModeNotAvailable(const TCommandLine& cmdLine, const char* mode, const char* logPrefix) {
+  try {
+    const TSetupSwitches s = ParseSetupSwitches(cmdLine);
+    SuppressMsgBoxes = s.SuppressMsgBoxesSwitch && (s.Silent || s.VerySilent);
+    if (s.Log) {
+      if (s.LogFile.empty()) StartLogging(logPrefix);
+      else StartLoggingWithFixedName(PathExpand(s.LogFile));
+    }
+  } catch (...) {
+    // Without a log the exit code still tells.
+  }
+  Log(std::string(mode) + " mode is not available in this build.");
+  EndProcess(1);
+}
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   InstallSysErrorMessage();
-  TInterimSwitches interim;
 
   // Block A: error mode, ghosting, run mode and the hand-over to the
   // uninstaller and registration programs.
   try {
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
+    UseSafeDllSearch();
     DisableGhosting();
     const TCommandLine cmdLine = ProcessCommandLine();
-    interim = ParseInterimSwitches(cmdLine);
-    SuppressMsgBoxes = interim.suppressMsgBoxes;
     const TRunMode mode = DetermineRunMode(cmdLine);
     if (mode == rmUninstall) {
       IsUninstaller = true;
-      StartInterimLog(interim, "Uninstall");
-      ModeNotAvailable("Uninstall");
-      EndProcess(1);  // the uninstaller ends the process itself; returning is a failure
+      ModeNotAvailable(cmdLine, "Uninstall", "Uninstall");
     }
-    if (mode == rmRegSvr) {
-      try {
-        StartInterimLog(interim, "Setup");
-        ModeNotAvailable("Registration");
-      } catch (...) {
-        HandleTopLevelException();
-      }
-      EndProcess(0);
-    }
+    if (mode == rmRegSvr) ModeNotAvailable(cmdLine, "Registration", "Setup");
   } catch (...) {
     // The report should reach the log the command line asked for.
     try {
-      StartInterimLog(interim, "Setup");
+      const TSetupSwitches s = ParseSetupSwitches(ProcessCommandLine());
+      SuppressMsgBoxes = s.SuppressMsgBoxesSwitch && (s.Silent || s.VerySilent);
+      if (s.Log) {
+        if (s.LogFile.empty()) StartLogging("Setup");
+        else StartLoggingWithFixedName(PathExpand(s.LogFile));
+      }
     } catch (...) {
     }
     HandleTopLevelException();
@@ -65,13 +95,27 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
 
   // Block B: setup initialization, main form and wizard start.
+  TApplication::Instance().SetTitle(L"");
   try {
-    StartInterimLog(interim, "Setup");
-    LogWindowsVersion();
-    ModeNotAvailable("Setup");
+    TApplication::Instance().Initialize();
+    InitSetupSession();
+    // The main form and the wizard are not part of this build: the run did
+    // not install anything, and its exit code says so.
+    Log("The wizard is not available in this build.");
+    SetupExitCode = 1;
   } catch (...) {
     HandleTopLevelException();
+    try {
+      DeinitSetupSession(false);
+    } catch (...) {
+      HandleTopLevelException();
+    }
     EndProcess(1);
+  }
+  try {
+    DeinitSetupSession(false);
+  } catch (...) {
+    HandleTopLevelException();
   }
   EndProcess(SetupExitCode);
 }

@@ -237,6 +237,7 @@ std::wstring TCustomFolderTreeView::Directory() const {
 
 void TCustomFolderTreeView::ChangeDirectory(const std::wstring& path, bool createNewItems) {
   if (!Handle()) return;
+  TreeView_EndEditLabelNow(Tree(), FALSE);  // a label being edited is finished first
   for (HTREEITEM r = TreeView_GetRoot(Tree()); r; r = TreeView_GetNextSibling(Tree(), r))
     TreeView_Expand(Tree(), r, TVE_COLLAPSE);
   HTREEITEM cur = WalkStart(), last = cur;
@@ -268,6 +269,7 @@ void TCustomFolderTreeView::ChangeDirectory(const std::wstring& path, bool creat
 
 void TCustomFolderTreeView::CreateNewDirectory(const std::wstring& name) {
   if (!Handle()) return;
+  TreeView_EndEditLabelNow(Tree(), FALSE);
   HTREEITEM sel = TreeView_GetSelection(Tree());
   if (!sel) return;
   DeleteNewNodesNotOnPath(nullptr, sel);
@@ -337,11 +339,16 @@ LRESULT TCustomFolderTreeView::NotifyMessage(NMHDR* nm) {
       // Only folders made in this dialog can be renamed.
       auto* di = reinterpret_cast<NMTVDISPINFOW*>(nm);
       TNode* n = reinterpret_cast<TNode*>(di->item.lParam);
-      return (n && n->IsNew) ? FALSE : TRUE;
+      if (!n || !n->IsNew) return TRUE;
+      editing_ = di->item.hItem;
+      return FALSE;
     }
     case TVN_ENDLABELEDITW: {
       auto* di = reinterpret_cast<NMTVDISPINFOW*>(nm);
       TNode* n = reinterpret_cast<TNode*>(di->item.lParam);
+      // One end per edit (the tree may report the end again as its edit box goes).
+      if (di->item.hItem != editing_) return FALSE;
+      editing_ = nullptr;
       if (!n || !di->item.pszText || !di->item.pszText[0]) return FALSE;
       std::wstring name = di->item.pszText;
       bool accept = true;

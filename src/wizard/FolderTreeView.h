@@ -79,6 +79,7 @@ private:
   bool IsAncestorOrSelf(HTREEITEM a, HTREEITEM b) const;
   std::vector<std::unique_ptr<TNode>> nodes_;
   bool friendly_ = false;
+  HTREEITEM editing_ = nullptr;
 };
 
 class TFolderTreeView : public TCustomFolderTreeView {

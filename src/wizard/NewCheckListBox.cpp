@@ -5,6 +5,7 @@
 #include "base/Exception.h"
 #include "win/Form.h"
 #include "win/UiHelpers.h"
+#include "wizard/CheckListAccessible.h"
 
 namespace orvo {
 namespace {
@@ -606,6 +607,11 @@ LRESULT TNewCheckListBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       LRESULT r = TControl::WndProc(msg, wp, lp);
       Invalidate();
       return r;
+    }
+    case WM_GETOBJECT: {
+      LRESULT r;
+      if (CheckListGetObject(this, w, wp, lp, r)) return r;
+      break;
     }
     case WM_THEMECHANGED:
       OpenTheme();

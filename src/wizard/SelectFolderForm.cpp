@@ -33,7 +33,8 @@ TSelectFolderForm::TSelectFolderForm(TComponent* owner, const TSelectFolderConte
   SetClientSize(349, 337);
   BrowseLabel = new TNewStaticText(this);
   BrowseLabel->SetName(L"BrowseLabel");
-  BrowseLabel->SetBounds(12, 12, 100, 14);
+  BrowseLabel->SetWordWrap(true);
+  BrowseLabel->SetBounds(12, 12, 325, 14);
   BrowseLabel->SetParent(this);
   PathEdit = new TEdit(this);
   PathEdit->SetName(L"PathEdit");
@@ -69,7 +70,14 @@ TSelectFolderForm::TSelectFolderForm(TComponent* owner, const TSelectFolderConte
   else Center();
 
   SetCaption(ctx.Message(kMsgBrowseDialogTitle));
+  // A label that wraps to more lines pushes the rest of the dialog down.
+  int oneLine = BrowseLabel->Height();
   BrowseLabel->SetCaption(ctx.Message(kMsgBrowseDialogLabel));
+  if (int grow = BrowseLabel->Height() - oneLine; grow > 0) {
+    for (TControl* c : std::initializer_list<TControl*>{PathEdit, FolderTreeView, NewFolderButton, OKButton, CancelButton})
+      c->SetTop(c->Top() + grow);
+    SetClientHeight(ClientHeight() + grow);
+  }
   std::wstring newFolder = ctx.Message(kMsgButtonNewFolder);
   NewFolderButton->SetCaption(newFolder);
   NewFolderButton->SetWidth(CalculateButtonWidth({newFolder}));

@@ -51,6 +51,16 @@ TEST_F(RegisterServerTest, CallsTheExportFromTheServersFolderAndRestoresTheDirec
   EXPECT_EQ(Env("ORVO_TEST_SERVER_CALL"), "unregister|" + dir_ / "server dir");
 }
 
+TEST_F(RegisterServerTest, ARelativeNameMeansTheCallersFolder) {
+  SetCurrentDirectoryA(dir_.Path().c_str());
+  RegisterServer("server dir\\server.dll", false);
+  EXPECT_EQ(Env("ORVO_TEST_SERVER_CALL"), "register|" + dir_ / "server dir");
+  char cur[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, cur);
+  EXPECT_EQ(std::string(cur), dir_.Path());
+  SetCurrentDirectoryA(GetWinDir().c_str());
+}
+
 TEST_F(RegisterServerTest, AFailingResultIsReported) {
   SetEnvironmentVariableA("ORVO_TEST_SERVER_RESULT", "0x80004005");
   try {

@@ -33,6 +33,9 @@ log_text() {
     if [[ "$line" =~ ^Windows\ version:\ [0-9]+\.[0-9]{2}\.[0-9]+(\ SP[0-9]+(\.[0-9]+)?)?\ \ \(NT\ platform:\ (Yes|No)\)$ ]]; then
       line="Windows version: <major.minor.build SP>  (NT platform: ${BASH_REMATCH[3]})"
     fi
+    # Setup mode's first lines name the copy and its command line.
+    [[ "$line" == "Original Setup EXE: "* ]] && line="Original Setup EXE: <exe>"
+    [[ "$line" == "Setup command line: "* ]] && line="Setup command line: <tail>"
     echo "$line"
   done <"$f"
 }
@@ -70,8 +73,12 @@ run_case "/UnInstMode in mixed case, after other switches" OrRS 1 "$uninst" /x /
 run_case "first of /REGSVRMODE and /UNINSTMODE wins" "" 1 "$regsvr" /REGSVRMODE /UNINSTMODE
 run_case "first of /UNINSTMODE and /REGSVRMODE wins" "" 1 "$uninst" /uninstmode /regsvrmode
 run_case "/REGSVRMODE wins over the OrUn mark" OrUn 1 "$regsvr" /RegSvrMode
-setup=$'Log opened.\nWindows version: <major.minor.build SP>  (NT platform: Yes)\nUser privileges: Administrative\nSetup mode is not available in this build.\nLog closed.'
+# Setup mode without a package beside the copy stops at the missing setup data.
+setup=$'Log opened.\nSetup version: Orvo Setup version 5.0.7\nOriginal Setup EXE: <exe>\nSetup command line: <tail>\nWindows version: <major.minor.build SP>  (NT platform: Yes)\nUser privileges: Administrative\nDefaulting to OK for suppressed message box (OK):'
+setup+=$'\n'"The file case-$((n + 1))-0.bin is missing from the installation directory. Please correct the problem or obtain a new copy of the program."
+setup+=$'\nGot EAbort exception.\nDeinitializing Setup.\nLog closed.'
 run_case "no mark selects setup mode" "" 1 "$setup"
+setup=${setup/case-$n-0.bin/case-$((n + 1))-0.bin}
 run_case "a mark in the wrong case is no mark" orun 1 "$setup"
 
 # An own file too short to hold the mark: the helper starts a copy suspended and

@@ -1,11 +1,13 @@
 // The check list as a real window: rows, heights, mouse and keyboard in both modes.
 #include <windows.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
 #include "base/Exception.h"
 #include "win/Application.h"
 #include "win/Form.h"
+#include "wizard/CheckListAccessible.h"
 #include "wizard/NewCheckListBox.h"
 
 namespace orvo {
@@ -163,6 +165,43 @@ TEST_F(CheckList, ListModeLeavesKeysToTheListAndAcceleratorsAlone) {
   LRESULT code = SendMessageW(list->Handle(), WM_GETDLGCODE, 0, 0);
   EXPECT_TRUE(code & DLGC_WANTTAB);
   EXPECT_FALSE(code & DLGC_WANTCHARS);
+}
+
+TEST_F(CheckList, AccessibilityReportsRolesStatesAndLevels) {
+  Fill();
+  IAccessible* acc = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(list->Handle(), static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                       reinterpret_cast<void**>(&acc)),
+            S_OK);
+  ASSERT_NE(acc, nullptr);
+  auto child = [](long id) {
+    VARIANT v;
+    VariantInit(&v);
+    v.vt = VT_I4;
+    v.lVal = id;
+    return v;
+  };
+  VARIANT role;
+  ASSERT_EQ(acc->get_accRole(child(CHILDID_SELF), &role), S_OK);
+  EXPECT_EQ(role.lVal, kRoleOutline);
+  const long roles[] = {kRoleCheckButton, kRoleCheckButton, kRoleCheckButton, kRoleStaticText, kRoleRadioButton};
+  for (long i = 0; i < 5; ++i) {
+    ASSERT_EQ(acc->get_accRole(child(i + 1), &role), S_OK);
+    EXPECT_EQ(role.lVal, roles[i]) << i;
+  }
+  VARIANT st;
+  ASSERT_EQ(acc->get_accState(child(1), &st), S_OK);  // grayed
+  EXPECT_TRUE(st.lVal & kStateMixed);
+  ASSERT_EQ(acc->get_accState(child(2), &st), S_OK);  // checked
+  EXPECT_TRUE(st.lVal & kStateChecked);
+  EXPECT_FALSE(st.lVal & kStateUnavailable);
+  ASSERT_EQ(acc->get_accState(child(7), &st), S_OK);  // disabled
+  EXPECT_TRUE(st.lVal & kStateUnavailable);
+  BSTR value = nullptr;
+  ASSERT_EQ(acc->get_accValue(child(3), &value), S_OK);
+  EXPECT_STREQ(value, L"1");
+  SysFreeString(value);
+  acc->Release();
 }
 
 }  // namespace

@@ -1,15 +1,12 @@
 // The JSON views of messages files and uninstall logs for "orvo-pack inspect":
 // every field by its name, records with their type names, extra values and strings.
 #pragma once
-#include <nlohmann/json.hpp>
-
 #include <string>
 
+#include "RecordJson.h"
 #include "base/ByteStream.h"
 
 namespace orvo::pack {
-
-using TJson = nlohmann::ordered_json;
 
 // A messages block at offset 0 (a language's block or a ".msg" file), or an
 // uninstaller carrying the "OMsg" tail.
@@ -19,9 +16,5 @@ TJson InspectMessagesFile(TByteStream& file);
 // An uninstall log (`unins???.dat`).
 bool DetectUninstallLog(TByteStream& file);
 TJson InspectUninstallLog(TByteStream& file);
-
-// Text as a JSON string when it is valid UTF-8 without control characters
-// other than tab and line breaks, else {"hex": ...}.
-TJson TextOrHexJson(const std::string& s);
 
 }  // namespace orvo::pack

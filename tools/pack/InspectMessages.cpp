@@ -1,22 +1,11 @@
 #include <cstring>
 
 #include "InspectFormats.h"
-#include "base/Utf.h"
+#include "PackInspector.h"
 #include "formats/MessagesBlock.h"
 #include "formats/SetupMessages.h"
 
 namespace orvo::pack {
-
-TJson TextOrHexJson(const std::string& s) {
-  bool plain = Utf16ToUtf8(Utf8ToUtf16(s)) == s;
-  for (unsigned char c : s)
-    if (c < 0x20 && c != '\t' && c != '\r' && c != '\n') plain = false;
-  if (plain) return s;
-  static const char* hex = "0123456789abcdef";
-  std::string h;
-  for (unsigned char b : s) { h += hex[b >> 4]; h += hex[b & 15]; }
-  return {{"hex", h}};
-}
 
 namespace {
 
@@ -77,15 +66,18 @@ TJson InspectMessagesFile(TByteStream& file) {
     TLoadedMessages loaded = ReadMessagesFromStream(file, offset);
     messages = loaded.Messages;
     j["LanguageOptions"] = {{"ID", kLanguageOptionsId},
-                            {"DialogFontName", TextOrHexJson(loaded.Options.DialogFontName)},
+                            {"DialogFontName", ByteStringJson(loaded.Options.DialogFontName)},
                             {"DialogFontSize", loaded.Options.DialogFontSize}};
   }
   if (tail) j["TailOffset"] = offset;
   TJson list = TJson::array();
   for (int i = 0; i < kSetupMessageCount; ++i)
-    list.push_back({{"ID", i}, {"Name", SetupMessageName(i)}, {"Text", TextOrHexJson(messages[i])}});
+    list.push_back({{"ID", i}, {"Name", SetupMessageName(i)}, {"Text", ByteStringJson(messages[i])}});
   j["Messages"] = list;
   return j;
 }
+
+// After the setup data inspector: a loader executable is never taken for an uninstaller.
+const TPackInspectorRegistration kMessagesInspector({"messages", DetectMessagesFile, InspectMessagesFile});
 
 }  // namespace orvo::pack

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "InspectFormats.h"
+#include "PackInspector.h"
 #include "base/StrFormat.h"
 #include "formats/UninstallLog.h"
 
@@ -40,7 +41,7 @@ const char* RootKeyName(uint32_t key) {
 
 // A raw 16-byte system time structure as "YYYY-MM-DD hh:mm:ss.mmm".
 TJson SystemTimeJson(const std::string& s) {
-  if (s.size() != 16) return TextOrHexJson(s);
+  if (s.size() != 16) return ByteStringJson(s);
   auto w = [&](int i) { return unsigned(uint8_t(s[2 * i]) | uint8_t(s[2 * i + 1]) << 8); };
   return Format("%04u-%02u-%02u %02u:%02u:%02u.%03u", w(0), w(1), w(3), w(4), w(5), w(6), w(7));
 }
@@ -93,7 +94,7 @@ TJson RecordJson(const TUninstallRec& r) {
   TJson list = TJson::array();
   for (size_t i = 0; i < strings.size(); ++i) {
     bool time = (r.Type == utInstallBegin && i == 3) || (r.Type == utInstallEnd && i == 0);
-    list.push_back(time ? SystemTimeJson(strings[i]) : TextOrHexJson(strings[i]));
+    list.push_back(time ? SystemTimeJson(strings[i]) : ByteStringJson(strings[i]));
   }
   j["Strings"] = list;
   return j;
@@ -125,8 +126,8 @@ TJson InspectUninstallLog(TByteStream& file) {
   TJson j = TJson::object();
   j["kind"] = "uninstall-log";
   j["ID"] = kUninstallLogId;
-  j["AppId"] = TextOrHexJson(h.AppId);
-  j["AppName"] = TextOrHexJson(h.AppName);
+  j["AppId"] = ByteStringJson(h.AppId);
+  j["AppName"] = ByteStringJson(h.AppName);
   j["Version"] = h.Version;
   j["RecordCount"] = h.RecordCount;
   j["EndOffset"] = h.EndOffset;
@@ -141,5 +142,7 @@ TJson InspectUninstallLog(TByteStream& file) {
   j["Records"] = records;
   return j;
 }
+
+const TPackInspectorRegistration kUninstallLogInspector({"uninstall-log", DetectUninstallLog, InspectUninstallLog});
 
 }  // namespace orvo::pack

@@ -26,7 +26,7 @@ std::string ResultText(const TScriptRuntime& rt, int proc, const TValue& v) {
   uint8_t code = rt.Code().procs[static_cast<size_t>(proc)].result;
   switch (code) {
     case kTypeBool: return (v.tag == TTag::Int && (v.i & 0xFF) == 1) ? "true" : "false";
-    case kTypeString: return StrOf(v);
+    case kTypeString: return v.tag == TTag::Str ? StrOf(v) : std::string();
     case kTypeChar: return std::string(1, static_cast<char>(v.i));
     case kTypeDouble: return Format("%.15g", v.d);
     default: return v.tag == TTag::Int ? std::to_string(v.i) : std::string("?");

@@ -81,6 +81,7 @@ TEST(MessageSource, SyntaxAndEscapes) {
       {"LanguageID=0x0c07", "Colour=red", "x.txt(3): unknown option \"Colour\""},
       {"=t6\r", "=\xC3(\r", "x.txt(12): the line is not valid UTF-8"},
       {"; comment", "stray=1", "x.txt(1): an entry before the first section"},
+      {"=t7\r", std::string("=a\0b\r", 5), "x.txt(13): the line contains a zero byte"},
   };
   for (const auto& c : cases) {
     std::string t = text;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "base/ByteStream.h"
 #include "formats/SetupMessages.h"

@@ -31,10 +31,12 @@ TEST(UninstallLogFile, SaveAppendMatchLoad) {
   EXPECT_TRUE(TUninstallLog::MatchesAppId(name, "App"));
   EXPECT_FALSE(TUninstallLog::MatchesAppId(name, "APP"));
   EXPECT_FALSE(TUninstallLog::MatchesAppId((dir / "missing.dat").string(), "App"));
-  TTestLog back;
-  auto f = OpenFileStream(name, FileOpenMode::Read);
-  back.Load(*f, name);
-  EXPECT_EQ(back.Count(), 2);
+  {
+    TTestLog back;
+    auto f = OpenFileStream(name, FileOpenMode::Read);
+    back.Load(*f, name);
+    EXPECT_EQ(back.Count(), 2);
+  }
   fs::remove_all(dir);
 }
 

@@ -40,6 +40,10 @@ begin
   if Ch in ['a'..'z', '_'] then Log('lower');                        // expect: lower
   S := [];
   if S = [] then Log('empty');                                       // expect: empty
+  Include(S, Yellow);
+  Include(S, Red);
+  Exclude(S, Red);
+  if (S = [Yellow]) and not (Red in S) then Log('include/exclude');  // expect: include/exclude
 end;
 begin
 end.

@@ -29,6 +29,7 @@ begin
   Log(S);                                    // expect: abcde
   if ('abc' < 'abd') and ('b' > 'abc') and (S = 'abcde') then Log('compare ok'); // expect: compare ok
   Log(IntToStr(CompareText('ABC', 'abc')) + IntToStr(CompareStr('a', 'b')));  // expect: 0-1
+  Log(Copy('abcdef', 3, MaxInt) + '|' + IntToStr(Length(#13#10)));  // expect: cdef|2
 end;
 begin
 end.

@@ -3,6 +3,8 @@
 // (with DllNameHook, delay loading, UnloadDLL and DLLGetLastError) under Wine.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "pascal/Compiler.h"
 #include "script/ScriptRunner.h"
 
@@ -103,6 +105,15 @@ TEST(ScriptRunner, ReportsErrorsAsTheEngineDoes) {
   EXPECT_NE(std::string::npos, custom.find("):\r\n\r\ncustom failure")) << custom;
   // the silent abort keeps its class through the script
   EXPECT_THROW(r.CallProcedure("Stop", {}, true), EAbort);
+}
+
+TEST(ScriptRunner, ReportsForeignExceptionsByClassAndAddress) {
+  TScriptRunner r;
+  r.Runtime().RegisterFunction("procedure Explode;", [](pascal::TNativeCall&) -> bool { throw std::runtime_error("bad"); });
+  Load(r, "procedure Go;\nbegin\n  Explode;\nend;\nbegin end.");
+  std::string e = ErrorOf([&] { r.CallProcedure("Go", {}, true); });
+  EXPECT_EQ(0u, e.find("Runtime Error (at 0:")) << e;
+  EXPECT_NE(std::string::npos, e.find("):\r\n\r\nException \"std::exception\" at address ")) << e;
 }
 
 TEST(ScriptRunner, RefusesDamagedCode) {

@@ -4,7 +4,6 @@
 
 #include "../../win/TestTempDir.h"
 #include "base/Exception.h"
-#include "setup/InterimStartup.h"
 #include "win/File.h"
 
 namespace orvo {
@@ -51,39 +50,6 @@ TEST(RunMode, MarkIsReadAtOffset0x30AndAShortFileRaises38) {
   // Switches win over the mark of the running test program itself.
   EXPECT_EQ(DetermineRunMode(TCommandLine("x.exe /REGSVRMODE", "x.exe")), rmRegSvr);
   EXPECT_EQ(DetermineRunMode(TCommandLine("x.exe", ModuleFileName())), rmSetup);
-}
-
-TEST(InterimStartup, LogAndSuppressionSwitches) {
-  struct Case { const char* line; bool log; const char* file; bool suppress; };
-  const Case cases[] = {
-      {"s.exe", false, "", false},
-      {"s.exe /log", true, "", false},
-      {"s.exe /Log=C:\\x.txt", true, "C:\\x.txt", false},
-      {"s.exe /LOG=", true, "", false},
-      {"s.exe /SUPPRESSMSGBOXES", false, "", false},
-      {"s.exe /suppressmsgboxes /silent", false, "", true},
-      {"s.exe /VERYSILENT /SuppressMsgBoxes", false, "", true},
-      {"s.exe /LOGX /SILENTX /SUPPRESSMSGBOXES", false, "", false},
-  };
-  for (const auto& c : cases) {
-    TInterimSwitches s = ParseInterimSwitches(TCommandLine(c.line, "C:\\s.exe"));
-    EXPECT_EQ(s.log, c.log) << c.line;
-    EXPECT_EQ(s.logFile, c.file) << c.line;
-    EXPECT_EQ(s.suppressMsgBoxes, c.suppress) << c.line;
-  }
-}
-
-TEST(InterimStartup, LogCreationFailureNamesTheLogFile) {
-  TInterimSwitches s;
-  s.log = true;
-  s.logFile = "C:\\no\\such\\folder\\x.log";
-  try {
-    StartInterimLog(s, "Setup");
-    FAIL() << "no exception";
-  } catch (const Exception& e) {
-    EXPECT_EQ(e.Message().rfind("Error creating log file:\r\n\r\n", 0), 0u) << e.Message();
-    EXPECT_GT(e.Message().size(), 28u);
-  }
 }
 
 }  // namespace

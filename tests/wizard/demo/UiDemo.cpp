@@ -221,7 +221,7 @@ void RunControls(const TArgs& a) {
   image->SetParent(p1);
   auto* label = new TNewStaticText(&form);
   label->SetName(L"InfoLabel");
-  label->SetCaption(L"A static text that sizes itself. Unicode: \u00E4\u00F6\u00FC \u65E5\u672C\u8A9E");
+  label->SetCaption(L"Sized to fit: \u00E4\u00F6\u00FC \u65E5\u672C\u8A9E");
   label->SetBounds(60, 0, 300, 14);
   label->SetParent(p1);
   auto* wrap = new TNewStaticText(&form);
@@ -243,7 +243,7 @@ void RunControls(const TArgs& a) {
   pwLabel->SetFocusControl(pw);
   auto* check = new TCheckBox(&form);
   check->SetName(L"Check");
-  check->SetCaption(L"&Create a desktop icon");
+  check->SetCaption(L"&Desktop icon");
   check->SetBounds(190, 76, 170, 17);
   check->SetParent(p1);
   auto* combo = new TComboBox(&form);
@@ -256,12 +256,12 @@ void RunControls(const TArgs& a) {
   combo->SetItemIndex(0);
   auto* r1 = new TRadioButton(&form);
   r1->SetName(L"Radio1");
-  r1->SetCaption(L"I &accept the agreement");
+  r1->SetCaption(L"I &accept");
   r1->SetBounds(190, 100, 170, 17);
   r1->SetParent(p1);
   auto* r2 = new TRadioButton(&form);
   r2->SetName(L"Radio2");
-  r2->SetCaption(L"I do &not accept the agreement");
+  r2->SetCaption(L"I do &not accept");
   r2->SetBounds(190, 120, 170, 17);
   r2->SetChecked(true);
   r2->SetParent(p1);

@@ -154,6 +154,16 @@ HWND FocusOf(HWND any) {
   return gi.hwndFocus;
 }
 
+bool WaitForFocus(HWND dlg, HWND want, DWORD ms) {
+  DWORD start = GetTickCount();
+  do {
+    if (FocusOf(dlg) == want) return true;
+    if (GetForegroundWindow() != dlg) SetForegroundWindow(dlg);
+    Sleep(30);
+  } while (GetTickCount() - start < ms);
+  return FocusOf(dlg) == want;
+}
+
 void Settle(HWND wnd) {
   // A sent message returns once the program got back to its queue; two rounds
   // let posted input and what it posted in turn be handled.

@@ -48,6 +48,9 @@ bool IsEnabled(HWND wnd);
 bool IsVisible(HWND wnd);
 int ButtonCheck(HWND wnd);
 HWND FocusOf(HWND anyWindowOfThread);
+// Makes `dlg` the active window (a test's other windows may have taken it) and
+// waits until `want` has the focus; false when it never came.
+bool WaitForFocus(HWND dlg, HWND want, DWORD ms = 3000);
 
 // Input, delivered through the program's message queue.
 void Click(HWND button);                    // BM_CLICK

@@ -1,0 +1,328 @@
+// The runtime's host side: native functions registered by declaration text
+// (family handlers, var parameters, arrays), engine classes with properties,
+// indexed and default properties, methods and events, the step limit, the
+// debugger hooks, and the loader's refusal of damaged code.
+#include <gtest/gtest.h>
+
+#include "pascal/Bytecode.h"
+#include "pascal/Compiler.h"
+#include "pascal/Runtime.h"
+
+using namespace orvo::pascal;
+
+namespace {
+
+void Load(TScriptRuntime& rt, const std::string& src) {
+  TCompileResult c = CompileScript(src, "host.pas", rt.Declarations());
+  ASSERT_TRUE(c.Ok()) << c.errors[0];
+  rt.Load(c.code);
+  rt.LoadDebugInfo(c.debugInfo);
+}
+
+std::string CallStr(TScriptRuntime& rt, const char* name, std::vector<TCallArg> args = {}) {
+  TVar r = rt.Call(rt.FindProc(name), args);
+  return StrOf(r.Get());
+}
+
+TEST(RuntimeHost, NativeFamilyWithVarParametersAndArrays) {
+  TScriptRuntime rt;
+  std::vector<std::string> calls;
+  rt.RegisterFamily({"function Twice(const S: String): String;", "procedure Split(S: String; var Parts: TArrayOfString);",
+                     "function Bump(var N: Integer; By: Integer): Boolean;", "procedure NotHandled;"},
+                    [&](TNativeCall& c) {
+                      calls.push_back(c.Name());
+                      if (c.Name() == "TWICE") {
+                        c.SetResultStr(c.Str(0) + c.Str(0));
+                      } else if (c.Name() == "SPLIT") {
+                        std::vector<std::string> parts;
+                        std::string s = c.Str(0);
+                        for (size_t p; (p = s.find(',')) != std::string::npos; s.erase(0, p + 1)) parts.push_back(s.substr(0, p));
+                        parts.push_back(s);
+                        c.SetVarStrArray(1, parts);
+                      } else if (c.Name() == "BUMP") {
+                        c.SetVarInt(0, c.Int(0) + c.Int(1));
+                        c.SetResultBool(true);
+                      } else {
+                        return false;
+                      }
+                      return true;
+                    });
+  Load(rt, R"(
+function Run: String;
+var P: TArrayOfString; N: Integer;
+begin
+  Split('a,bb,ccc', P);
+  N := 1;
+  if Bump(N, 41) then Result := Twice(P[1]) + IntToStr(GetArrayLength(P)) + IntToStr(N);
+end;
+procedure Unhandled;
+begin
+  NotHandled;
+end;
+begin end.)");
+  EXPECT_EQ("bbbb342", CallStr(rt, "Run"));
+  EXPECT_EQ((std::vector<std::string>{"SPLIT", "BUMP", "TWICE"}), calls);
+  try {
+    rt.Call(rt.FindProc("Unhandled"), {});
+    FAIL() << "no error";
+  } catch (const EScriptError& e) {
+    EXPECT_EQ("Could not call proc", e.Message());
+  }
+}
+
+TEST(RuntimeHost, NativeWritesFieldsOfAVarRecord) {
+  TScriptRuntime rt;
+  rt.AddPrelude("type TFindRec = record Name: String; Attributes, SizeHigh, SizeLow: Cardinal; FindHandle: Integer; end;");
+  rt.RegisterFunction("function FindFirst(const FileName: String; var FindRec: TFindRec): Boolean;", [](TNativeCall& c) {
+    TVar name(MakeStr(c.Str(0) + ".txt"), true);
+    c.SetVarField(1, 0, name.Get());
+    c.SetVarField(1, 3, MakeInt(1234));
+    c.SetResultBool(true);
+    return true;
+  });
+  Load(rt, "function Run: String;\nvar R: TFindRec;\nbegin\n  if FindFirst('a', R) then Result := R.Name + IntToStr(R.SizeLow);\nend;\nbegin end.");
+  EXPECT_EQ("a.txt1234", CallStr(rt, "Run"));
+}
+
+TEST(RuntimeHost, CompilerChecksCallsAgainstDeclarations) {
+  TNativeDeclarations d;
+  d.functions.push_back("function GetIniInt(const Section, Key: String; const Default, Min, Max: Longint; const Filename: String): Longint;");
+  TCompileResult c = CompileScript("procedure P;\nbegin\n  GetIniInt('a', 'b', 1, 2);\nend;\nbegin end.", "p.pas", d);
+  ASSERT_FALSE(c.Ok());
+  EXPECT_EQ("p.pas(3:3): Error: Not enough actual parameters", c.errors[0]);
+  EXPECT_EQ("GetIniInt", DeclarationName(d.functions[0]));
+  // hostile nesting is an error, not a stack overflow of the compiler
+  std::string deep = "function F: Integer;\nbegin\n  Result := " + std::string(5000, '(') + "1" + std::string(5000, ')') + ";\nend;\nbegin end.";
+  TCompileResult n = CompileScript(deep, "n.pas", d);
+  ASSERT_FALSE(n.Ok());
+  EXPECT_NE(std::string::npos, n.errors[0].find("Error: Nesting too deep")) << n.errors[0];
+  EXPECT_EQ("WizardForm", DeclarationName("function WizardForm: TWizardForm;"));
+  EXPECT_EQ("Abort", DeclarationName("procedure Abort;"));
+}
+
+struct TCounter {
+  int value = 0;
+  std::vector<std::string> items{"zero", "one", "two"};
+  TVar onChange;
+};
+
+TEST(RuntimeHost, EngineClassesWithPropertiesMethodsAndEvents) {
+  TScriptRuntime rt;
+  TCounter counter;
+  rt.AddPrelude("type TNotifyEvent = procedure(Sender: TObject) of object;");
+  TClassDecl cls;
+  cls.name = "TCounter";
+  cls.properties.push_back({"Value", "Integer", {}, true, true, false});
+  cls.properties.push_back({"Items", "String", {"Integer"}, true, false, true});
+  cls.properties.push_back({"OnChange", "TNotifyEvent", {}, true, true, false});
+  cls.methods.push_back("function Add(N: Integer): Integer;");
+  rt.RegisterClass(cls, [&](const std::string& member, TMemberKind kind, TNativeCall& c) {
+    auto* self = static_cast<TCounter*>(c.Self());
+    if (member == "VALUE" && kind == TMemberKind::GetProperty) c.SetResultInt(self->value);
+    else if (member == "VALUE" && kind == TMemberKind::SetProperty) self->value = static_cast<int>(c.Int(0));
+    else if (member == "ITEMS") {
+      int64_t i = c.Int(0);
+      if (i < 0 || i >= static_cast<int64_t>(self->items.size())) throw orvo::Exception("List index out of bounds");
+      c.SetResultStr(self->items[static_cast<size_t>(i)]);
+    } else if (member == "ONCHANGE" && kind == TMemberKind::SetProperty) self->onChange = TVar(c.Arg(0));
+    else if (member == "ONCHANGE") c.SetResult(self->onChange.Get());
+    else if (member == "ADD") {
+      self->value += static_cast<int>(c.Int(0));
+      c.SetResultInt(self->value);
+    } else return false;
+    return true;
+  });
+  rt.RegisterFunction("function Counter: TCounter;", [&](TNativeCall& c) {
+    c.SetResultObject(&counter, "TCounter");
+    return true;
+  });
+  Load(rt, R"(
+var Changes: Integer;
+procedure Changed(Sender: TObject);
+begin
+  Changes := Changes + 1 + TCounter(Sender).Value;
+end;
+function Run: String;
+var C: TCounter;
+begin
+  C := Counter;
+  C.Value := 5;
+  C.Add(10);
+  C.OnChange := @Changed;
+  with C do Value := Value + 1;
+  Result := IntToStr(C.Value) + C.Items[1] + C[2];
+  if C = Counter then Result := Result + ' same';
+  if C.OnChange <> nil then Result := Result + ' set';
+end;
+function Changes2: Integer;
+begin
+  Result := Changes;
+end;
+function BadIndex: String;
+begin
+  Result := Counter.Items[7];
+end;
+begin end.)");
+  EXPECT_EQ("16onetwo same set", CallStr(rt, "Run"));
+  EXPECT_EQ(16, counter.value);
+  // the engine fires the event the script assigned
+  auto* self = new THostObject;
+  self->ptr = &counter;
+  TVar sender(MakeObj(TTag::Obj, self), true);
+  rt.CallValue(counter.onChange.Get(), {sender});
+  EXPECT_EQ(17, rt.Call(rt.FindProc("Changes2"), {}).Get().i);
+  try {
+    rt.Call(rt.FindProc("BadIndex"), {});
+    FAIL() << "no error";
+  } catch (const EScriptError& e) {
+    EXPECT_EQ("List index out of bounds", e.Message());
+    EXPECT_TRUE(e.Original() != nullptr);
+  }
+}
+
+TEST(RuntimeHost, ClassCastsAreCheckedAndIsTestsTheClass) {
+  TScriptRuntime rt;
+  int objects[3];
+  auto none = [](const std::string&, TMemberKind, TNativeCall&) { return false; };
+  rt.RegisterClass({"TBase", "", {}, {}}, none);
+  rt.RegisterClass({"TDerived", "TBase", {}, {}}, none);
+  rt.RegisterClass({"TOther", "TBase", {}, {}}, none);
+  rt.RegisterFunction("function Make(Kind: Integer): TBase;", [&](TNativeCall& c) {
+    int k = static_cast<int>(c.Int(0));
+    if (k == 0) c.SetResultObject(nullptr, "");
+    else c.SetResultObject(&objects[k], k == 1 ? "TDerived" : "TOther");
+    return true;
+  });
+  Load(rt, R"(
+function Test(Kind: Integer): String;
+var D: TDerived;
+begin
+  if Make(Kind) is TDerived then Result := 'is ' else Result := 'not ';
+  D := TDerived(Make(Kind));
+  Result := Result + 'cast';
+end;
+begin end.)");
+  EXPECT_EQ("is cast", CallStr(rt, "Test", {TCallArg::Int(1)}));
+  EXPECT_EQ("not cast", CallStr(rt, "Test", {TCallArg::Int(0)}));
+  try {
+    CallStr(rt, "Test", {TCallArg::Int(2)});
+    FAIL() << "no error";
+  } catch (const EScriptError& e) {
+    EXPECT_EQ("Invalid typecast", e.Message());
+  }
+}
+
+TEST(RuntimeHost, CallByNameConvertsArgumentsAndDropsThePlaceholder) {
+  TScriptRuntime rt;
+  Load(rt, R"(
+function NoArgs: Boolean;
+begin
+  Result := True;
+end;
+procedure SetIt(var B: Boolean; V: Boolean);
+begin
+  B := V;
+end;
+function Echo(S: String; N: Cardinal): String;
+begin
+  Result := S + IntToStr(N);
+end;
+begin end.)");
+  EXPECT_EQ(1, rt.Call(rt.FindProc("noargs"), {TCallArg::Str("")}).Get().i);
+  bool b = false;
+  rt.Call(rt.FindProc("SetIt"), {TCallArg::BoolRef(&b), TCallArg::Bool(true)});
+  EXPECT_TRUE(b);
+  rt.Call(rt.FindProc("SetIt"), {TCallArg::BoolRef(&b), TCallArg::Bool(false)});
+  EXPECT_FALSE(b);
+  EXPECT_EQ("x4294967295", CallStr(rt, "Echo", {TCallArg::Str("x"), TCallArg::Int(-1)}));
+  EXPECT_THROW(rt.Call(rt.FindProc("Echo"), {TCallArg::Int(1), TCallArg::Int(1)}), EScriptError);
+  EXPECT_THROW(rt.Call(rt.FindProc("Echo"), {TCallArg::Str("x")}), EScriptError);
+  EXPECT_EQ(-1, rt.FindProc("!main"));
+}
+
+TEST(RuntimeHost, StepLimitStopsEndlessLoops) {
+  TScriptRuntime rt;
+  Load(rt, "procedure Spin;\nbegin\n  while True do;\nend;\nprocedure Rec;\nbegin\n  try Rec; except end;\nend;\nbegin end.");
+  rt.SetStepLimit(100000);
+  for (const char* name : {"Spin", "Rec"}) {
+    try {
+      rt.Call(rt.FindProc(name), {});
+      FAIL() << name << ": no error";
+    } catch (const EScriptError& e) {
+      EXPECT_TRUE(e.Message() == "Script ran too long" || e.Message() == "Stack overflow") << e.Message();
+    }
+  }
+}
+
+TEST(RuntimeHost, LineHookAndDescribeVariable) {
+  TScriptRuntime rt;
+  Load(rt, "var G: Integer;\nprocedure P(A: Integer);\nvar S: String;\nbegin\n  S := 'v';\n  G := A;\nend;\nbegin end.");
+  std::vector<uint32_t> lines;
+  std::vector<std::string> described;
+  rt.SetLineHook([&](uint32_t proc, uint32_t pos, bool paused) {
+    uint32_t line, col;
+    ASSERT_TRUE(rt.Debug()->FindLine(proc, pos, line, col));
+    lines.push_back(line);
+    if (line == 6) {
+      described.push_back(rt.DescribeVariable(static_cast<int>(proc), 1, ""));
+      described.push_back(rt.DescribeVariable(static_cast<int>(proc), 0, ""));
+    }
+    EXPECT_TRUE(paused);
+  });
+  rt.SetDebugging(true);
+  rt.SetDebugMode(TDebugMode::StepInto);
+  rt.Call(rt.FindProc("P"), {TCallArg::Int(9)});
+  EXPECT_EQ((std::vector<uint32_t>{5, 6, 7}), lines);
+  EXPECT_EQ((std::vector<std::string>{"S = 'v'", "A = 9"}), described);
+  EXPECT_EQ("G = 9", rt.DescribeVariable(-1, 0, ""));
+}
+
+// Every truncation and every single-byte change of valid code either fails to
+// load with a clear error or loads and runs without harm.
+TEST(RuntimeHost, DamagedCodeIsRefusedOrHarmless) {
+  TNativeDeclarations none;
+  TCompileResult c = CompileScript(R"(
+type TR = record A: Integer; S: String; end;
+function F(N: Integer): String;
+var R: TR; I: Integer; X: array of Integer;
+begin
+  SetLength(X, 3);
+  for I := 0 to 2 do X[I] := I * N;
+  R.S := 'r';
+  try
+    Result := R.S + IntToStr(X[2] div N);
+  finally
+    R.A := 1;
+  end;
+end;
+begin end.)", "d.pas", none);
+  ASSERT_TRUE(c.Ok()) << c.errors[0];
+  for (size_t n = 0; n < c.code.size(); ++n) {
+    TScriptRuntime rt;
+    EXPECT_THROW(rt.Load(c.code.substr(0, n)), orvo::Exception) << "prefix " << n;
+  }
+  size_t loaded = 0;
+  for (size_t i = 0; i < c.code.size(); ++i) {
+    for (uint8_t flip : {0x01, 0x80, 0xFF}) {
+      std::string bad = c.code;
+      bad[i] = static_cast<char>(bad[i] ^ flip);
+      TScriptRuntime rt;
+      try {
+        rt.Load(bad);
+      } catch (const orvo::Exception&) {
+        continue;
+      }
+      ++loaded;
+      rt.SetStepLimit(10000);
+      for (size_t p = 0; p < rt.Code().procs.size(); ++p) {
+        try {
+          rt.CallWith(static_cast<int>(p), std::vector<TVar>(rt.Code().procs[p].params.size()));
+        } catch (const orvo::Exception&) {
+        }
+      }
+    }
+  }
+  EXPECT_GT(loaded, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// orvosetup.exe as a whole program: copies of the engine beside packages,
+// started with "/VERYSILENT /SUPPRESSMSGBOXES /LOG=file"; the full exit code
+// and the log's exact lines are checked.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "../../win/TestTempDir.h"
+#include "TestPackage.h"
+#include "win/FileFunc.h"
+
+namespace orvo {
+namespace {
+
+std::string Env(const char* name) {
+  char buf[MAX_PATH];
+  DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
+  return n && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+class WholeProgramTest : public ::testing::Test {
+protected:
+  test::TTempDir dir;
+  std::string exe, logFile, tail;
+
+  void SetUp() override {
+    ASSERT_FALSE(Env("ORVO_BUILD_DIR").empty());
+    exe = dir.File("setup.exe");
+    ASSERT_TRUE(CopyFileA(test::HostPath(Env("ORVO_BUILD_DIR") + "/src/setup/orvosetup.exe").c_str(), exe.c_str(),
+                          FALSE));
+    logFile = dir.File("run.log");
+  }
+
+  // Runs the copy; returns its exit code.
+  DWORD Run(const std::string& args) {
+    tail = (args.empty() ? "" : args + " ") + "/VERYSILENT /SUPPRESSMSGBOXES \"/LOG=" + logFile + "\"";
+    std::string cmd = "\"" + exe + "\" " + tail;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.Path().c_str(), &si, &pi))
+      return 0xDEAD;
+    const DWORD wait = WaitForSingleObject(pi.hProcess, 60000);
+    DWORD code = 0xBEEF;
+    if (wait == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    else TerminateProcess(pi.hProcess, 99);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code;
+  }
+
+  std::string Head() const {
+    return "Log opened.\nSetup version: Orvo Setup version 5.0.7\nOriginal Setup EXE: " + exe +
+           "\nSetup command line: " + tail + "\nWindows version: ...  (NT platform: Yes)\nUser privileges: Administrative\n";
+  }
+};
+
+TEST_F(WholeProgramTest, SuccessfulInitializationEndsHonestlyWithoutAWizard) {
+  test::WritePackage(dir.File("setup-0.bin"), test::MakeSetupData());
+  EXPECT_EQ(Run(""), 1u);
+  const std::string log = test::LogText(logFile);
+  const size_t created = log.find("Created temporary directory: ");
+  ASSERT_NE(created, std::string::npos) << log;
+  const size_t eol = log.find('\n', created);
+  const std::string tempDir = log.substr(created + 29, eol - created - 29);
+  EXPECT_EQ(log, Head() + "Created temporary directory: " + tempDir +
+                     "\nThe wizard is not available in this build.\nDeinitializing Setup.\nLog closed.\n");
+  EXPECT_FALSE(DirExists(tempDir));
+  EXPECT_EQ(tempDir.substr(tempDir.size() - 4), ".tmp");
+}
+
+TEST_F(WholeProgramTest, LoaderModeReadsTheOriginalExecutableAtTheOffset) {
+  test::WritePackage(dir.File("original.exe"), test::MakeSetupData(), 4096);
+  EXPECT_EQ(Run("/SL4 123 \"" + dir.File("original.exe") + "\" 4096 0"), 1u);
+  const std::string log = test::LogText(logFile);
+  EXPECT_NE(log.find("Original Setup EXE: " + dir.File("original.exe") + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("The wizard is not available in this build.\n"), std::string::npos) << log;
+}
+
+TEST_F(WholeProgramTest, MissingSetupDataGivesMessage150) {
+  EXPECT_EQ(Run(""), 1u);
+  EXPECT_EQ(test::LogText(logFile),
+            Head() + "Defaulting to OK for suppressed message box (OK):\nThe file setup-0.bin is missing from the "
+                     "installation directory. Please correct the problem or obtain a new copy of the program.\n"
+                     "Got EAbort exception.\nDeinitializing Setup.\nLog closed.\n");
+}
+
+TEST_F(WholeProgramTest, DamagedSetupDataGivesMessage148Or149) {
+  test::WritePackage(dir.File("setup-0.bin"), test::MakeSetupData());
+  std::string bytes = test::ReadWholeFile(dir.File("setup-0.bin"));
+  for (size_t i = 200; i < 240; ++i) bytes[i] ^= 0x5A;
+  test::WriteWholeFile(dir.File("setup-0.bin"), bytes);
+  EXPECT_EQ(Run(""), 1u);
+  EXPECT_EQ(test::LogText(logFile),
+            Head() + "Defaulting to OK for suppressed message box (OK):\nThe setup files are corrupted. Please obtain "
+                     "a new copy of the program.\nGot EAbort exception.\nDeinitializing Setup.\nLog closed.\n");
+  test::WriteWholeFile(dir.File("setup-0.bin"), "Orvo Setup Setup Data (4.0.0)");
+  EXPECT_EQ(Run(""), 1u);
+  EXPECT_EQ(test::LogText(logFile),
+            Head() + "Defaulting to OK for suppressed message box (OK):\nThe setup files are corrupted, or are "
+                     "incompatible with this version of Setup. Please correct the problem or obtain a new copy of "
+                     "the program.\nGot EAbort exception.\nDeinitializing Setup.\nLog closed.\n");
+}
+
+}  // namespace
+}  // namespace orvo
