@@ -1,4 +1,4 @@
-// Any bytes as a condition expression, under every combination of settings:
+// Any bytes as a condition expression (the first byte picks the settings):
 // the parser must answer or raise its own exception, never crash or hang.
 #include <cstddef>
 #include <cstdint>

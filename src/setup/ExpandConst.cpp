@@ -8,7 +8,7 @@
 #include "base/StringFunc.h"
 #include "formats/MsgIds.h"
 #include "formats/SetupMessages.h"
-#include "install/SystemInfo.h"
+#include "install/SystemNames.h"
 #include "setup/RunMode.h"
 #include "setup/SetupSession.h"
 #include "setup/ShellFolders.h"

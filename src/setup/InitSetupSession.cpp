@@ -26,7 +26,6 @@
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
-#include "setup/SetupDataBlocks.h"
 #include "setup/SettingsFile.h"
 #include "setup/SetupEntryConditions.h"
 #include "setup/SetupSession.h"
@@ -114,7 +113,6 @@ void ReadSetupData() {
   options.System = WindowsVersion;
   options.AfterTypeEntries = [&](TSetupData&) { AfterTypeEntries(showLanguageDialog); };
   options.MessageText = [](int id) { return SetupMessages[id]; };
-  options.OpenBlock = OpenSetupDataBlock;
   try {
     TFile file(fileName, FileCreateMode::OpenExisting, FileAccessMode::Read, FileShareMode::Read);
     LoadSetupData(file, SetupDataOffset, SetupData, options);

@@ -43,6 +43,10 @@ uint32_t TFile::Read(void* buffer, uint32_t count) {
   return n;
 }
 
+void TFile::Flush() {
+  if (!sys::FlushFileBuffers(handle_)) RaiseLastFileError();
+}
+
 void TFile::Write(const void* buffer, uint32_t count) {
   DWORD n = 0;
   if (!sys::WriteFile(handle_, buffer, count, &n, nullptr)) RaiseLastFileError();

@@ -37,6 +37,8 @@ public:
   uint64_t Position() override;
   uint64_t Size() override;
   void Seek(uint64_t position) override;
+  // Makes what was written durable (FlushFileBuffers) before later writes depend on it.
+  void Flush() override;
   void Seek32(uint32_t position) { Seek(position); }
   void SeekToEnd();
   // Cuts the file at the current position.

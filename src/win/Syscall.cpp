@@ -53,6 +53,11 @@ BOOL ReadFile(HANDLE h, LPVOID buffer, DWORD count, LPDWORD read, LPOVERLAPPED o
   ORVO_FAIL_LASTERROR("ReadFile", FALSE)
   return ::ReadFile(h, buffer, count, read, ov);
 }
+BOOL FlushFileBuffers(HANDLE h) {
+  ORVO_FAIL_LASTERROR("FlushFileBuffers", FALSE)
+  return ::FlushFileBuffers(h);
+}
+
 BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAPPED ov) {
   ORVO_FAIL_LASTERROR("WriteFile", FALSE)
   return ::WriteFile(h, buffer, count, written, ov);

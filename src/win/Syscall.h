@@ -17,6 +17,7 @@ BOOL WriteFile(HANDLE h, LPCVOID buffer, DWORD count, LPDWORD written, LPOVERLAP
 BOOL SetFilePointerEx(HANDLE h, LARGE_INTEGER distance, PLARGE_INTEGER newPos, DWORD method);
 BOOL GetFileSizeEx(HANDLE h, PLARGE_INTEGER size);
 BOOL SetEndOfFile(HANDLE h);
+BOOL FlushFileBuffers(HANDLE h);
 
 LONG RegOpenKeyExA(HKEY root, LPCSTR subkey, DWORD options, REGSAM sam, PHKEY result);
 LONG RegCreateKeyExA(HKEY root, LPCSTR subkey, DWORD reserved, LPSTR cls, DWORD options, REGSAM sam,

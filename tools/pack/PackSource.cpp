@@ -6,8 +6,6 @@
 #include "base/ByteStream.h"
 #include "base/Exception.h"
 #include "base/StrFormat.h"
-#include "formats/CompressedBlockReader.h"
-#include "formats/LZMADecompressor.h"
 #include "formats/LoaderImage.h"
 #include "formats/PasswordHash.h"
 #include "formats/SetupDataReader.h"
@@ -37,24 +35,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The setup data's compressed blocks (LZMA) as the stream the record reader reads.
-class TBlockStream : public TByteStream {
-public:
-  explicit TBlockStream(TByteStream& file) : reader_(file, &NewDecompressor<TLZMADecompressor>) {}
-  uint32_t Read(void* buffer, uint32_t count) override {
-    reader_.Read(buffer, count);  // exactly count bytes, or ECompressDataError
-    position_ += count;
-    return count;
-  }
-  void Write(const void*, uint32_t) override { throw EFileError(kErrorNotSupported); }
-  uint64_t Position() override { return position_; }
-  uint64_t Size() override { return kUnknownStreamSize; }  // not known ahead
-  void Seek(uint64_t) override { throw EFileError(kErrorNotSupported); }
-
-private:
-  TCompressedBlockReader reader_;
-  uint64_t position_ = 0;
-};
 
 }  // namespace
 
@@ -89,9 +69,6 @@ void LoadPackage(const TPackSource& source, TSetupData& data) {
   auto in = OpenFileStream(source.SetupDataFile, FileOpenMode::Read);
   TSetupDataReadOptions options;
   options.ApplyVersionTest = false;
-  options.OpenBlock = [](TByteStream& file) -> std::unique_ptr<TByteStream> {
-    return std::make_unique<TBlockStream>(file);
-  };
   LoadSetupData(*in, source.SetupDataOffset, data, options);
 }
 

@@ -114,6 +114,21 @@ TEST(SyscallFault, TheNthCallFailsWithTheArmedError) {
   EXPECT_EQ(f.Size(), 3u);
 }
 
+TEST(TFile, FlushReachesTheSystemAndReportsItsFailure) {
+  SyscallFaultGuard guard;
+  test::TTempDir dir;
+  TFile f(dir.File("f"), FileCreateMode::CreateAlways, FileAccessMode::Write, FileShareMode::None);
+  f.Write("abc", 3);
+  f.Flush();
+  sys::TSyscallFault::Arm("FlushFileBuffers", 1, ERROR_DISK_FULL);
+  try {
+    f.Flush();
+    FAIL() << "no exception";
+  } catch (const EFileError& e) {
+    EXPECT_EQ(e.ErrorCode(), static_cast<uint32_t>(ERROR_DISK_FULL));
+  }
+}
+
 TEST(SyscallFault, PersistentFaultsAndNameFilter) {
   SyscallFaultGuard guard;
   test::TTempDir dir;
