@@ -417,19 +417,19 @@ int RunBuild(const std::vector<std::string>& args) {
     TFileDataOptions o;
     o.Compress = f.Compress;
     o.Encrypt = f.Encrypt;
-    o.CallOptimize = f.CallOptimize;
     o.SourceTimeStamp = FileTimeOf(m.Path);
     o.TimeStampInUTC = true;
-    // The version resource of a PE file gives the version the engine compares.
-    {
-      std::ifstream probe(m.Path, std::ios::binary);
-      char mz[2] = {};
-      if (probe.read(mz, 2) && mz[0] == 'M' && mz[1] == 'Z') {
-        if (auto v = ReadPeFileVersion(ReadWholeFile(m.Path, p.Path + ": " + f.Where))) {
-          o.VersionInfoValid = true;
-          o.FileVersionMS = v->MS;
-          o.FileVersionLS = v->LS;
-        }
+    // PE files: the version resource gives the version the engine compares, and
+    // the call transform is applied unless the project says otherwise.
+    std::ifstream probe(m.Path, std::ios::binary);
+    char mz[2] = {};
+    const bool pe = probe.read(mz, 2) && mz[0] == 'M' && mz[1] == 'Z';
+    o.CallOptimize = f.CallOptimize.value_or(pe);
+    if (pe) {
+      if (auto v = ReadPeFileVersion(ReadWholeFile(m.Path, p.Path + ": " + f.Where))) {
+        o.VersionInfoValid = true;
+        o.FileVersionMS = v->MS;
+        o.FileVersionLS = v->LS;
       }
     }
     auto in = OpenFileStream(m.Path, FileOpenMode::Read);

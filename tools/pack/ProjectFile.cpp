@@ -193,7 +193,7 @@ TProject ParseProjectFile(const std::string& text, const std::string& path) {
     f.DestDir = r.TakeString("DestDir");
     f.Compress = r.TakeBool("Compress", true);
     f.Encrypt = r.TakeBool("Encrypt", true);
-    f.CallOptimize = r.TakeBool("CallOptimize", false);
+    if (r.Take("CallOptimize")) f.CallOptimize = r.TakeBool("CallOptimize", false);
     for (const char* derived : {"LocationEntry"})
       if (r.Take(derived)) r.Fail(derived, "set by the builder");
     VisitRecord(r, e);
