@@ -9,11 +9,12 @@ build=${ORVO_BUILD:-$here/build}
 . "$here/scripts/wine-env.sh" "$build/win32"
 orvo_wine_prefix
 demo=$build/demo; rm -rf "$demo"; mkdir -p "$demo"
-cp "$build/win32/src/setup/orvosetup.exe" "$demo/"
+# The example package, built by the package builder with the engine of this build.
+"$build/native/tools/pack/orvo-pack" build "$here/examples/demo/demo.json" -o "$demo/package"
 set +e
-ORVO_BUILD_DIR="$build/win32" "$here/scripts/wine-run.sh" "$demo/orvosetup.exe" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=Z:$demo/setup.log"
+ORVO_BUILD_DIR="$build/win32" "$here/scripts/wine-run.sh" "$demo/package/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=Z:$demo/setup.log"
 rc=$?
 set -e
-echo "orvosetup.exe ended with exit code $rc"
+echo "setup.exe ended with exit code $rc (1 while this build has no wizard: nothing was installed)"
 [ -f "$demo/setup.log" ] && cat "$demo/setup.log"
 exit 0

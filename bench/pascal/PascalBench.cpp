@@ -1,6 +1,7 @@
 // Prints (a) calls per second of a trivial Boolean event through the
 // call-by-name path and (b) the time of a CPU-bound script against the same
 // program in Lua 5.4 measured in the same run, with the ratio.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,22 +39,30 @@ int main() {
   auto t1 = Clock::now();
   std::printf("event calls: %.0f per second (%d calls, %d true)\n", calls / Seconds(t0, t1), calls, trues);
 
+  // Best of three runs each, so a busy machine disturbs the ratio less.
   int work = rt.FindProc("Work");
-  t0 = Clock::now();
-  TVar r = rt.Call(work, {});
-  t1 = Clock::now();
-  double script = Seconds(t0, t1);
-  std::printf("script: %.3f s (result %lld)\n", script, static_cast<long long>(r.Get().i));
+  double script = 1e9, lua = 1e9;
+  long long result = 0;
+  for (int run = 0; run < 3; ++run) {
+    t0 = Clock::now();
+    TVar r = rt.Call(work, {});
+    t1 = Clock::now();
+    script = std::min(script, Seconds(t0, t1));
+    result = static_cast<long long>(r.Get().i);
+  }
+  std::printf("script: %.3f s (result %lld)\n", script, result);
 
   std::string cmd = std::string("lua5.4 ") + ORVO_BENCH_DIR + "/work.lua";
-  t0 = Clock::now();
-  int rc = std::system(cmd.c_str());
-  t1 = Clock::now();
-  if (rc != 0) {
-    std::printf("lua5.4 not available; no ratio\n");
-    return 0;
+  for (int run = 0; run < 3; ++run) {
+    t0 = Clock::now();
+    int rc = std::system(cmd.c_str());
+    t1 = Clock::now();
+    if (rc != 0) {
+      std::printf("lua5.4 not available; no ratio\n");
+      return 0;
+    }
+    lua = std::min(lua, Seconds(t0, t1));
   }
-  double lua = Seconds(t0, t1);
   std::printf("lua 5.4: %.3f s\nratio script/lua: %.2f (target at most 2.00)\n", lua, script / lua);
   return 0;
 }

@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "base/PathFunc.h"
-#include "install/SetupMessages.h"
+#include "formats/MsgIds.h"
+#include "formats/SetupMessages.h"
 #include "win/FileFunc.h"
 #include "win/HandleTypes.h"
 #include "win/SystemFunc.h"
@@ -53,7 +54,7 @@ void RebootComputer() {
   bool ok = true;
   if (api.nt) ok = api.enableShutdownPrivilege();
   if (ok) ok = api.exitWindows();
-  if (!ok) api.showWarning(FmtSetupMessage(msgErrorRestartingComputer), FmtSetupMessage(msgErrorTitle));
+  if (!ok) api.showWarning(FmtSetupMessage(msgErrorRestarting, {}), FmtSetupMessage(msgErrorTitle, {}));
 }
 
 }  // namespace orvo

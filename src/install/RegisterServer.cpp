@@ -5,7 +5,8 @@
 #include "base/Exception.h"
 #include "base/PathFunc.h"
 #include "base/StrFormat.h"
-#include "install/SetupMessages.h"
+#include "formats/MsgIds.h"
+#include "formats/SetupMessages.h"
 #include "install/Win32Failure.h"
 #include "win/FileFunc.h"
 #include "win/HandleTypes.h"
@@ -57,7 +58,7 @@ HRESULT CallServerExport(const std::string& fileName, bool failCriticalErrors, c
   TModule lib(LoadLibraryA(fullName.c_str()));
   if (!lib) RaiseLastFunctionFailedError("LoadLibrary");
   auto proc = reinterpret_cast<TServerProc>(GetProcAddress(lib.Get(), exportName));
-  if (!proc) throw Exception(FmtSetupMessage(msgErrorRegSvr32Failed));
+  if (!proc) throw Exception(FmtSetupMessage(msgErrorRegisterServerNoExport, {}));
   return proc();
 }
 
@@ -67,7 +68,7 @@ void RegisterServer(const std::string& fileName, bool failCriticalErrors) {
   TWaitCursor cursor;
   HRESULT hr = CallServerExport(fileName, failCriticalErrors, "DllRegisterServer");
   if (FAILED(hr))
-    throw Exception(FmtSetupMessage(msgErrorFunctionFailedNoCode,
+    throw Exception(FmtSetupMessage(msgErrorFunctionCode,
                                     {"DllRegisterServer", Format("0x%.8x", static_cast<unsigned>(hr))}));
 }
 

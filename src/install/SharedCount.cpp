@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "base/Exception.h"
-#include "install/SetupMessages.h"
+#include "formats/MsgIds.h"
+#include "formats/SetupMessages.h"
 #include "install/Win32Failure.h"
 #include "win/HandleTypes.h"
 #include "win/Syscall.h"

@@ -7,7 +7,8 @@
 #include "base/Base32.h"
 #include "base/Exception.h"
 #include "base/PathFunc.h"
-#include "install/SetupMessages.h"
+#include "formats/MsgIds.h"
+#include "formats/SetupMessages.h"
 #include "install/Win32Failure.h"
 #include "win/FileFunc.h"
 #include "win/HandleTypes.h"
@@ -20,7 +21,7 @@ namespace {
 uint32_t NextNameNumber(uint32_t i) { return i >= kMaxNameNumber ? 0 : i + 1; }
 
 [[noreturn]] void RaiseTooManyFiles(const std::string& folder) {
-  throw Exception(FmtSetupMessage(msgErrorTooManyFilesInDir, {RemoveBackslashUnlessRoot(folder)}));
+  throw Exception(FmtSetupMessage(msgErrorTooManyFiles, {RemoveBackslashUnlessRoot(folder)}));
 }
 
 }  // namespace
@@ -75,7 +76,7 @@ std::string CreateTempDirectory() {
     if (CreateDirectoryA(dir.c_str(), nullptr)) return dir;
     DWORD code = GetLastError();
     if (code == ERROR_ALREADY_EXISTS) continue;
-    throw Exception(FmtSetupMessage(msgLastErrorMessage, {FmtSetupMessage(msgErrorCreatingDir, {dir}),
+    throw Exception(FmtSetupMessage(msgLastErrorMessage, {FmtSetupMessage(msgErrorCreatingFolder, {dir}),
                                                           std::to_string(code), SysErrorMessage(code)}));
   }
 }

@@ -586,6 +586,8 @@ void TCompiler::CompileBody(uint32_t index, TProcInfo& info) {
   depth_ = 0;
   tryDepth_ = 0;
   lastLine_ = -1;
+  barrier_ = 0;
+  lastInstr_ = -1;
   exitPatches_.clear();
   loops_.clear();
   withs_.clear();
@@ -834,7 +836,18 @@ uint32_t TCompiler::AddMember(const std::string& cls, const std::string& member,
 }
 
 uint32_t TCompiler::Emit(TOp op, uint32_t a) {
-  uint32_t at = Here();
+  uint32_t at = static_cast<uint32_t>(code_->code.size());
+  // LdL a; LdL b -> LdL2 (a | b << 12) when nothing jumps between them
+  if (op == TOp::LdL && a < 4096 && lastInstr_ >= 0 && static_cast<uint32_t>(lastInstr_) + 1 == at &&
+      static_cast<uint32_t>(lastInstr_) >= barrier_ && WordOp(code_->code[lastInstr_]) == TOp::LdL &&
+      WordA(code_->code[lastInstr_]) < 4096) {
+    code_->code[lastInstr_] = MakeWord(TOp::LdL2, WordA(code_->code[lastInstr_]) | (a << 12));
+    depth_ += 1;
+    if (static_cast<uint32_t>(depth_) > code_->maxStack) code_->maxStack = static_cast<uint32_t>(depth_);
+    lastInstr_ = -1;
+    return static_cast<uint32_t>(at - 1);
+  }
+  lastInstr_ = at;
   code_->code.push_back(MakeWord(op, a & 0xFFFFFF));
   int pops = 0, pushes = 0;
   InstrEffect(out_, &code_->code[at], pops, pushes);

@@ -68,7 +68,7 @@ TNodeP TCompiler::ParseExpr() {
         TNodeP n = NewNode(TNodeKind::Convert, tBoolean_, line, col);
         n->op = kConvIs;
         n->index = AddMember(t->cls->upper, "", 3, 0, false);
-        n->kids.push_back(std::move(a));
+        AddKid(n, std::move(a));
         a = std::move(n);
         continue;
       }
@@ -90,7 +90,7 @@ TNodeP TCompiler::ParseSimple() {
     if (t->type->kind != TKind::Int && t->type->kind != TKind::Dbl) ErrorAt(line, col, "Operator not applicable to this operand type");
     a = NewNode(TNodeKind::Unary, t->type, line, col);
     a->op = kOpNeg;
-    a->kids.push_back(std::move(t));
+    AddKid(a, std::move(t));
     if (a->type->kind == TKind::Int && a->type->width != kWidthI64) a->type = tInteger_;
     a = Fold(std::move(a));
   } else {
@@ -180,7 +180,7 @@ TNodeP TCompiler::ParseFactor() {
       if (a->type->kind != TKind::Bool && a->type->kind != TKind::Int) ErrorAt(line, col, "Operator not applicable to this operand type");
       TNodeP n = NewNode(TNodeKind::Unary, a->type, line, col);
       n->op = kOpNot;
-      n->kids.push_back(std::move(a));
+      AddKid(n, std::move(a));
       return Fold(std::move(n));
     }
     case TTok::At: {
@@ -221,9 +221,9 @@ TNodeP TCompiler::ParseSetCtor(TType* expected) {
         else if (e->cval.i < 0 || e->cval.i > 255) ErrorAt(e->line, e->col, "Set element out of range 0..255");
       }
       TNodeP pair = NewNode(TNodeKind::SetCtor, nullptr, a->line, a->col);
-      pair->kids.push_back(std::move(a));
-      if (b) pair->kids.push_back(std::move(b));
-      n->kids.push_back(std::move(pair));
+      AddKid(pair, std::move(a));
+      if (b) AddKid(pair, std::move(b));
+      AddKid(n, std::move(pair));
     } while (Accept(TTok::Comma));
   }
   Expect(TTok::RBrack);
@@ -262,7 +262,7 @@ TNodeP TCompiler::ParseIdentifier(const TToken& t) {
         base->index = withs_[w].slot;
         TNodeP f = NewNode(TNodeKind::Field, wt->fields[i].type, t.line, t.col);
         f->index = static_cast<uint32_t>(i);
-        f->kids.push_back(std::move(base));
+        AddKid(f, std::move(base));
         return f;
       }
     } else if (wt->kind == TKind::Class) {
@@ -282,14 +282,14 @@ TNodeP TCompiler::ParseIdentifier(const TToken& t) {
             const TPropInfo& pi = owner->props.at(t.upper);
             if (!pi.indexTypes.empty()) ErrorAt(t.line, t.col, "Indexed properties need an index");
             TNodeP p = NewNode(TNodeKind::Prop, pi.type, t.line, t.col);
-            p->kids.push_back(std::move(dot));
+            AddKid(p, std::move(dot));
             if (pi.canRead) { p->hasGetter = true; p->index = AddMember(ct->cls->upper, t.upper, 0, 0, true); }
             if (pi.canWrite) { p->hasSetter = true; p->member2 = AddMember(ct->cls->upper, t.upper, 1, 0, false); }
             return p;
           }
           const TMethodInfo& mi = owner->methods.at(t.upper);
           TNodeP call = NewNode(TNodeKind::CallMethod, mi.sig.result ? mi.sig.result : tVoid_, t.line, t.col);
-          call->kids.push_back(std::move(dot));
+          AddKid(call, std::move(dot));
           call->index = AddMember(ct->cls->upper, t.upper, 2, static_cast<uint8_t>(mi.sig.params.size()), mi.sig.result != nullptr);
           return ParseCallArgs(std::move(call), mi.sig, t.line, t.col);
         }
@@ -320,7 +320,7 @@ TNodeP TCompiler::ParseIdentifier(const TToken& t) {
         TNodeP n = NewNode(TNodeKind::Convert, to, t.line, t.col);
         n->op = kConvWrap;
         n->index = to->kind == TKind::Enum ? kWidthI64 : to->width;
-        n->kids.push_back(std::move(a));
+        AddKid(n, std::move(a));
         return n;
       }
       if (to->kind == TKind::Class && (from->kind == TKind::Class || from->kind == TKind::Nil)) {
@@ -334,7 +334,7 @@ TNodeP TCompiler::ParseIdentifier(const TToken& t) {
         TNodeP n = NewNode(TNodeKind::Convert, to, t.line, t.col);
         n->op = kConvClass;
         n->index = AddMember(to->cls->upper, "", 3, 0, false);
-        n->kids.push_back(std::move(a));
+        AddKid(n, std::move(a));
         return n;
       }
       if (to->kind == TKind::Str && (from->kind == TKind::Str || from->kind == TKind::Char)) return Coerce(std::move(a), to, "typecast");
@@ -395,7 +395,7 @@ TNodeP TCompiler::ParseCallArgs(TNodeP call, const TSignature& sig, int line, in
               TNodeP e = ParseExpr();
               if (sig.params[i].type->kind == TKind::DynArray) e = Coerce(std::move(e), sig.params[i].type->elem, "array element");
               else if (e->type->kind == TKind::Char) e = Coerce(std::move(e), tString_, "array element");
-              arr->kids.push_back(std::move(e));
+              AddKid(arr, std::move(e));
             } while (Accept(TTok::Comma));
           }
           Expect(TTok::RBrack);
@@ -417,10 +417,10 @@ TNodeP TCompiler::ParseCallArgs(TNodeP call, const TSignature& sig, int line, in
       if (!SameType(p.type, args[i]->type) && !(p.type->kind == TKind::AnyArray && args[i]->type->kind == TKind::DynArray))
         ErrorAt(args[i]->line, args[i]->col, "Types of actual and formal var parameters must be identical");
       call->varArgs.push_back(1);
-      call->kids.push_back(std::move(args[i]));
+      AddKid(call, std::move(args[i]));
     } else {
       call->varArgs.push_back(0);
-      call->kids.push_back(Coerce(std::move(args[i]), p.type, "parameter"));
+      AddKid(call, Coerce(std::move(args[i]), p.type, "parameter"));
     }
   }
   return call;
@@ -439,7 +439,7 @@ TNodeP TCompiler::ParsePostfix(TNodeP base) {
           if (bt->fields[i].upper != m.upper) continue;
           TNodeP f = NewNode(TNodeKind::Field, bt->fields[i].type, m.line, m.col);
           f->index = static_cast<uint32_t>(i);
-          f->kids.push_back(std::move(base));
+          AddKid(f, std::move(base));
           base = std::move(f);
           found = true;
           break;
@@ -455,12 +455,12 @@ TNodeP TCompiler::ParsePostfix(TNodeP base) {
         if (owner->props.count(m.upper)) {
           const TPropInfo& pi = owner->props.at(m.upper);
           TNodeP p = NewNode(TNodeKind::Prop, pi.type, m.line, m.col);
-          p->kids.push_back(std::move(base));
+          AddKid(p, std::move(base));
           if (!pi.indexTypes.empty()) {
             Expect(TTok::LBrack);
             for (size_t k = 0; k < pi.indexTypes.size(); ++k) {
               if (k) Expect(TTok::Comma);
-              p->kids.push_back(Coerce(ParseExpr(), pi.indexTypes[k], "index"));
+              AddKid(p, Coerce(ParseExpr(), pi.indexTypes[k], "index"));
             }
             Expect(TTok::RBrack);
           }
@@ -472,7 +472,7 @@ TNodeP TCompiler::ParsePostfix(TNodeP base) {
         }
         const TMethodInfo& mi = owner->methods.at(m.upper);
         TNodeP call = NewNode(TNodeKind::CallMethod, mi.sig.result ? mi.sig.result : tVoid_, m.line, m.col);
-        call->kids.push_back(std::move(base));
+        AddKid(call, std::move(base));
         call->index = AddMember(owner->upper, m.upper, 2, static_cast<uint8_t>(mi.sig.params.size()), mi.sig.result != nullptr);
         call->fresh = true;
         // ParseCallArgs appends the arguments after the object.
@@ -492,10 +492,10 @@ TNodeP TCompiler::ParsePostfix(TNodeP base) {
         const TPropInfo& pi = owner->props.at(dp);
         NextToken();
         TNodeP p = NewNode(TNodeKind::Prop, pi.type, line, col);
-        p->kids.push_back(std::move(base));
+        AddKid(p, std::move(base));
         for (size_t k = 0; k < pi.indexTypes.size(); ++k) {
           if (k) Expect(TTok::Comma);
-          p->kids.push_back(Coerce(ParseExpr(), pi.indexTypes[k], "index"));
+          AddKid(p, Coerce(ParseExpr(), pi.indexTypes[k], "index"));
         }
         Expect(TTok::RBrack);
         uint8_t nidx = static_cast<uint8_t>(pi.indexTypes.size());
@@ -511,8 +511,8 @@ TNodeP TCompiler::ParsePostfix(TNodeP base) {
         if (bt->kind == TKind::Str) {
           idx = Coerce(std::move(idx), tInt64_, "index");
           TNodeP n = NewNode(TNodeKind::StrIndex, tChar_, line, col);
-          n->kids.push_back(std::move(base));
-          n->kids.push_back(std::move(idx));
+          AddKid(n, std::move(base));
+          AddKid(n, std::move(idx));
           base = std::move(n);
         } else if (bt->kind == TKind::StaticArray || bt->kind == TKind::DynArray || bt->kind == TKind::ArrayConst) {
           if (!IsOrdinal(idx->type)) ErrorAt(idx->line, idx->col, "Ordinal index expected");
@@ -520,8 +520,8 @@ TNodeP TCompiler::ParsePostfix(TNodeP base) {
             ErrorAt(idx->line, idx->col, "Constant index out of bounds");
           TNodeP n = NewNode(TNodeKind::Index, bt->kind == TKind::ArrayConst ? tString_ : bt->elem, line, col);
           n->low = bt->kind == TKind::StaticArray ? bt->low : 0;
-          n->kids.push_back(std::move(base));
-          n->kids.push_back(std::move(idx));
+          AddKid(n, std::move(base));
+          AddKid(n, std::move(idx));
           base = std::move(n);
         } else {
           ErrorAt(line, col, "Array type required");
@@ -536,7 +536,7 @@ TNodeP TCompiler::ParsePostfix(TNodeP base) {
       TNodeP call = NewNode(TNodeKind::CallValue, sig.result ? sig.result : tVoid_, line, col);
       TNodeP callee = std::move(base);
       call = ParseCallArgs(std::move(call), sig, line, col);
-      call->kids.push_back(std::move(callee));  // the procedure value comes last
+      AddKid(call, std::move(callee));  // the procedure value comes last
       call->fresh = true;
       base = std::move(call);
       continue;
@@ -577,7 +577,7 @@ TNodeP TCompiler::ParseIntrinsic(uint32_t which, int line, int col) {
         if (arg->kind == TNodeKind::Const) n = MakeConst(tInteger_, static_cast<int64_t>(arg->cval.s.size()));
         else {
           n = node(tInteger_);
-          n->kids.push_back(std::move(arg));
+          AddKid(n, std::move(arg));
         }
       } else {
         ErrorAt(line, col, "Array or string expected");
@@ -588,16 +588,16 @@ TNodeP TCompiler::ParseIntrinsic(uint32_t which, int line, int col) {
         ErrorAt(line, col, "String or dynamic array variable expected");
       Expect(TTok::Comma);
       n = node(tVoid_);
-      n->kids.push_back(std::move(arg));
-      n->kids.push_back(Coerce(ParseExpr(), tInt64_, "length"));
+      AddKid(n, std::move(arg));
+      AddKid(n, Coerce(ParseExpr(), tInt64_, "length"));
       break;
     }
     case kInc: case kDec: {
       if (!IsDesignator(arg.get()) || !IsOrdinal(at)) ErrorAt(line, col, "Ordinal variable expected");
       n = node(tVoid_);
-      n->kids.push_back(std::move(arg));
-      if (Accept(TTok::Comma)) n->kids.push_back(Coerce(ParseExpr(), tInt64_, "increment"));
-      else n->kids.push_back(MakeConst(tInteger_, 1));
+      AddKid(n, std::move(arg));
+      if (Accept(TTok::Comma)) AddKid(n, Coerce(ParseExpr(), tInt64_, "increment"));
+      else AddKid(n, MakeConst(tInteger_, 1));
       break;
     }
     case kLow: case kHigh: {
@@ -613,7 +613,7 @@ TNodeP TCompiler::ParseIntrinsic(uint32_t which, int line, int col) {
         if (!high) n = MakeConst(tInteger_, at->kind == TKind::Str ? 1 : 0);
         else {
           n = node(tInteger_);
-          n->kids.push_back(std::move(arg));
+          AddKid(n, std::move(arg));
           n->op = at->kind == TKind::Str ? 0 : 1;  // High = Length - op
         }
       } else {
@@ -637,7 +637,7 @@ TNodeP TCompiler::ParseIntrinsic(uint32_t which, int line, int col) {
         n = NewNode(TNodeKind::Convert, tChar_, line, col);
         n->op = kConvWrap;
         n->index = kWidthU8;
-        n->kids.push_back(std::move(arg));
+        AddKid(n, std::move(arg));
       }
       break;
     case kSucc: case kPred: {
@@ -648,8 +648,8 @@ TNodeP TCompiler::ParseIntrinsic(uint32_t which, int line, int col) {
       b->op = which == kSucc ? kOpAdd : kOpSub;
       b->index = t->kind == TKind::Int ? t->width : t->kind == TKind::Enum ? kWidthI64 : t->width;
       b->cval.type = t->kind == TKind::Int ? t : tInt64_;
-      b->kids.push_back(std::move(arg));
-      b->kids.push_back(std::move(one));
+      AddKid(b, std::move(arg));
+      AddKid(b, std::move(one));
       n = Fold(std::move(b));
       break;
     }
@@ -657,7 +657,7 @@ TNodeP TCompiler::ParseIntrinsic(uint32_t which, int line, int col) {
       if (at->kind != TKind::Class && at->kind != TKind::ProcType && at->kind != TKind::DynArray && at->kind != TKind::Nil)
         ErrorAt(line, col, "Object, procedure or array expected");
       n = node(tBoolean_);
-      n->kids.push_back(std::move(arg));
+      AddKid(n, std::move(arg));
       break;
     case kAbs:
       if (at->kind != TKind::Int && at->kind != TKind::Dbl) ErrorAt(line, col, "Number expected");
@@ -667,7 +667,7 @@ TNodeP TCompiler::ParseIntrinsic(uint32_t which, int line, int col) {
         else n->cval.d = std::fabs(n->cval.d);
       } else {
         n = node(at);
-        n->kids.push_back(std::move(arg));
+        AddKid(n, std::move(arg));
       }
       break;
     case kInclude: case kExclude: {
@@ -676,8 +676,8 @@ TNodeP TCompiler::ParseIntrinsic(uint32_t which, int line, int col) {
       TNodeP e = ParseExpr();
       if (!IsOrdinal(e->type)) ErrorAt(e->line, e->col, "Ordinal type required");
       n = node(tVoid_);
-      n->kids.push_back(std::move(arg));
-      n->kids.push_back(std::move(e));
+      AddKid(n, std::move(arg));
+      AddKid(n, std::move(e));
       break;
     }
     case kSizeOf: {
@@ -722,7 +722,7 @@ TNodeP TCompiler::Coerce(TNodeP n, TType* to, const char* what) {
         TNodeP c = NewNode(TNodeKind::Convert, to, n->line, n->col);
         c->op = kConvWrap;
         c->index = to->width;
-        c->kids.push_back(std::move(n));
+        AddKid(c, std::move(n));
         return c;
       }
     case TKind::Dbl:
@@ -735,7 +735,7 @@ TNodeP TCompiler::Coerce(TNodeP n, TType* to, const char* what) {
       } else {
         TNodeP c = NewNode(TNodeKind::Convert, to, n->line, n->col);
         c->op = kConvIntToDbl;
-        c->kids.push_back(std::move(n));
+        AddKid(c, std::move(n));
         return c;
       }
     case TKind::Str:
@@ -749,7 +749,7 @@ TNodeP TCompiler::Coerce(TNodeP n, TType* to, const char* what) {
         TNodeP c = NewNode(TNodeKind::Convert, to, n->line, n->col);
         c->op = kConvCharToStr;
         c->fresh = true;
-        c->kids.push_back(std::move(n));
+        AddKid(c, std::move(n));
         return c;
       }
     case TKind::Char:
@@ -829,8 +829,8 @@ TNodeP TCompiler::MakeBinary(uint32_t op, TNodeP a, TNodeP b, int line, int col)
   auto finish = [&](TType* operandType, TType* resultType) {
     a = Coerce(std::move(a), operandType, "operand");
     b = Coerce(std::move(b), operandType, "operand");
-    n->kids.push_back(std::move(a));
-    n->kids.push_back(std::move(b));
+    AddKid(n, std::move(a));
+    AddKid(n, std::move(b));
     n->type = resultType;
     n->index = operandType->kind == TKind::Int ? operandType->width : kWidthI64;
     n->cval.type = operandType;  // the operands' type decides the instruction
@@ -839,8 +839,8 @@ TNodeP TCompiler::MakeBinary(uint32_t op, TNodeP a, TNodeP b, int line, int col)
   bool isCmp = op >= kOpEq && op <= kOpGe;
   if (op == kOpIn) {
     if (!IsOrdinal(ta) || tb->kind != TKind::Set) return fail();
-    n->kids.push_back(std::move(a));
-    n->kids.push_back(std::move(b));
+    AddKid(n, std::move(a));
+    AddKid(n, std::move(b));
     n->type = tBoolean_;
     return Fold(std::move(n));
   }
@@ -864,8 +864,8 @@ TNodeP TCompiler::MakeBinary(uint32_t op, TNodeP a, TNodeP b, int line, int col)
     bool refA = ta->kind == TKind::Class || ta->kind == TKind::Nil || ta->kind == TKind::ProcType || ta->kind == TKind::DynArray;
     bool refB = tb->kind == TKind::Class || tb->kind == TKind::Nil || tb->kind == TKind::ProcType || tb->kind == TKind::DynArray;
     if (refA && refB && (op == kOpEq || op == kOpNe)) {
-      n->kids.push_back(std::move(a));
-      n->kids.push_back(std::move(b));
+      AddKid(n, std::move(a));
+      AddKid(n, std::move(b));
       n->type = tBoolean_;
       n->cval.type = tNil_;
       return n;

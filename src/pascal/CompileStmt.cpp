@@ -111,7 +111,7 @@ TNodeP TCompiler::NewNodeForCall(TNodeP callee) {
   call->col = callee->col;
   const TSignature& sig = callee->type->sig;
   call->type = sig.result ? sig.result : tVoid_;
-  call->kids.push_back(std::move(callee));
+  AddKid(call, std::move(callee));
   return call;
 }
 

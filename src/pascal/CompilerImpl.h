@@ -118,6 +118,7 @@ struct TNode {
   uint32_t member2 = 0;                 // Prop: the set member index
   bool hasSetter = false, hasGetter = false;
   bool fresh = false;                   // a new value (call result): no copy needed
+  int height = 1;                       // of the tree below, bounded so code generation cannot recurse too deep
 };
 using TNodeP = std::unique_ptr<TNode>;
 
@@ -173,6 +174,13 @@ private:
 
   // --- expressions (CompileExpr.cpp)
   TNodeP ParseExpr();
+  // Appends a child, keeping trees shallow enough for the recursive code generator.
+  template <class P>
+  void AddKid(P& parent, TNodeP kid) {
+    if (kid->height + 1 > parent->height) parent->height = kid->height + 1;
+    parent->kids.push_back(std::move(kid));
+    if (parent->height > 400) Error("Expression too complex");
+  }
   TNodeP ParseSimple();
   TNodeP ParseTerm();
   TNodeP ParseFactor();
@@ -215,7 +223,12 @@ private:
   uint32_t NewTemp(TType* t);
 
   // --- emission
-  uint32_t Here() const { return static_cast<uint32_t>(code_->code.size()); }
+  // The current position; taking it (as a jump target or line start) stops
+  // the instruction before it from being fused with the next.
+  uint32_t Here() {
+    barrier_ = static_cast<uint32_t>(code_->code.size());
+    return barrier_;
+  }
   uint32_t Emit(TOp op, uint32_t a = 0);
   void EmitWord(uint32_t w) { code_->code.push_back(w); }
   void Patch(uint32_t at, uint32_t target);
@@ -248,6 +261,8 @@ private:
   std::vector<uint32_t>* localInit_ = nullptr;
   uint32_t nparams_ = 0;
   int depth_ = 0;            // operand stack depth at the current position
+  uint32_t barrier_ = 0;     // no fusion across this position
+  int64_t lastInstr_ = -1;   // where the last instruction begins
   int tryDepth_ = 0;         // try blocks open in the current procedure
   uint32_t curProc_ = 0;
   TProcInfo* curInfo_ = nullptr;

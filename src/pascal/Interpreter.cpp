@@ -144,6 +144,16 @@ void TScriptRuntime::Dispatch(size_t entryFrame) {
         *sp++ = v;
         break;
       }
+      case TOp::LdL2: {
+        const TValue& x = base[a & 0xFFF];
+        Retain(x);
+        sp[0] = x;
+        const TValue& y = base[a >> 12];
+        Retain(y);
+        sp[1] = y;
+        sp += 2;
+        break;
+      }
       case TOp::StL: {
         --sp;
         TValue old = base[a];
@@ -552,14 +562,14 @@ void TScriptRuntime::Dispatch(size_t entryFrame) {
       }
       case TOp::CallI:
         SAVE();
-        CallNative(a, sp);
+        sp = CallNative(a, sp);
         RELOAD_KEEP_IP();
         break;
       case TOp::CallM:
       case TOp::GetProp:
       case TOp::SetProp:
         SAVE();
-        CallMember(a, sp);
+        sp = CallMember(a, sp);
         RELOAD_KEEP_IP();
         break;
       case TOp::LdProc: {

@@ -94,6 +94,7 @@ enum class TOp : uint8_t {
   AppendL,   // s -> ; local A := local A + s, in place when the string is not shared
   ChkCls,    // obj -> obj ; raises "Invalid typecast" unless obj is nil or of class member A (or derived)
   IsCls,     // obj -> Boolean: obj is not nil and of class member A (or derived)
+  LdL2,      // -> local (A & 0xFFF), local (A >> 12)  (two loads in one instruction)
   Count_
 };
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/StrFormat.h"
 #include "pascal/Builtins.h"
@@ -408,7 +409,17 @@ TVar TScriptRuntime::Call(int proc, const std::vector<TCallArg>& argsIn) {
     }
     bool numeric = code == kTypeInt32 || code == kTypeInt64 || code == kTypeUInt32 || code == kTypeOrdinal ||
                    code == kTypeBool || code == kTypeChar || code == kTypeDouble;
-    if ((a.kind == TCallArg::kStr) != (code == kTypeString) || (a.kind != TCallArg::kStr && !numeric)) {
+    if (a.kind == TCallArg::kStr && numeric && code != kTypeChar) {
+      // Hosts that pass every parameter as text: a number or a Boolean
+      // ("1"/"0"/"true"/"false") for a parameter of that type is converted.
+      Release(v);
+      std::string t = Upper(a.s);
+      char* end = nullptr;
+      long long x = std::strtoll(a.s.c_str(), &end, 10);
+      if (code == kTypeBool && (t == "TRUE" || t == "FALSE")) v = MakeInt(t == "TRUE");
+      else if (!a.s.empty() && end && !*end) v = code == kTypeDouble ? MakeDbl(static_cast<double>(x)) : MakeInt(code == kTypeBool ? x != 0 : x);
+      else mismatch();
+    } else if ((a.kind == TCallArg::kStr) != (code == kTypeString) || (a.kind != TCallArg::kStr && !numeric)) {
       Release(v);
       mismatch();
     }
@@ -445,7 +456,7 @@ TVar TScriptRuntime::Call(int proc, const std::vector<TCallArg>& argsIn) {
   return result;
 }
 
-void TScriptRuntime::CallNative(uint32_t import, TValue*& sp) {
+TValue* TScriptRuntime::CallNative(uint32_t import, TValue* sp) {
   const TImport& imp = code_.imports[import];
   TBinding& b = imports_[import];
   const size_t np = imp.params.size();
@@ -474,9 +485,10 @@ void TScriptRuntime::CallNative(uint32_t import, TValue*& sp) {
     result = MakeNil();
   }
   sp_ = sp;
+  return sp;
 }
 
-void TScriptRuntime::CallMember(uint32_t member, TValue*& sp) {
+TValue* TScriptRuntime::CallMember(uint32_t member, TValue* sp) {
   const TMemberBinding& m = members_[member];
   const size_t nargs = m.nargs + (m.kind == TMemberKind::SetProperty ? 1 : 0);
   TValue* obj = sp - nargs - 1;
@@ -497,6 +509,7 @@ void TScriptRuntime::CallMember(uint32_t member, TValue*& sp) {
     result = MakeNil();
   }
   sp_ = sp;
+  return sp;
 }
 
 std::string TScriptRuntime::CurrentExceptionMessage() const {

@@ -241,8 +241,9 @@ private:
   void PopFrame();
   void InitSlot(TValue& slot, uint32_t init);
   [[noreturn]] void Fault(const std::string& msg);
-  void CallNative(uint32_t import, TValue*& sp);
-  void CallMember(uint32_t member, TValue*& sp);
+  // Both return the new stack top (sp stays in a register in the interpreter loop).
+  TValue* CallNative(uint32_t import, TValue* sp);
+  TValue* CallMember(uint32_t member, TValue* sp);
   bool ObjectIs(const TValue& v, uint32_t member) const;
   bool Leave(uint32_t target, uint32_t depth, uint32_t& pc);
   void StepCheck();

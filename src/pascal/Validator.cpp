@@ -167,6 +167,7 @@ private:
     };
     switch (op) {
       case TOp::PushK: need(a < c_.constants.size(), "constant index"); break;
+      case TOp::LdL2: need((a & 0xFFF) < p.nlocals && (a >> 12) < p.nlocals, "local index"); break;
       case TOp::LdL: case TOp::StL: case TOp::MkRefL: case TOp::AppendL: need(a < p.nlocals, "local index"); break;
       case TOp::LdG: case TOp::StG: case TOp::MkRefG: need(a < c_.globalInit.size(), "global index"); break;
       case TOp::Add: case TOp::Sub: case TOp::Mul: case TOp::IDiv: case TOp::IMod: case TOp::Neg:
@@ -229,6 +230,7 @@ void InstrEffect(const TScriptCode& c, const uint32_t* w, int& pops, int& pushes
     case TOp::I2F1: case TOp::Dup:
       pops = op == TOp::Dup ? 1 : 2; pushes = 2;
       break;
+    case TOp::LdL2: pushes = 2; break;
     case TOp::StRef: case TOp::StF: case TOp::SetLen: pops = 2; break;
     case TOp::StE: case TOp::SSetCh: pops = 3; break;
     case TOp::SetRange: pops = 3; pushes = 1; break;

@@ -119,16 +119,12 @@ void ReadSetupData() {
   } catch (const ESetupDataError& e) {
     ShowSetupError(e.MessageID());
   }
+  InstallSessionMessageProvider();
   // Step 8: the language dialog.
   const bool silent = InitSwitches.Silent || InitSwitches.VerySilent;
   if (!SetupData.Header.LanguageOnWelcomePage && showLanguageDialog && SetupData.LanguageEntries.size() > 1 &&
       !silent) {
-    if (!AskForLanguage) {
-      Log("The language dialog is not available in this build; continuing with language \"" +
-          ActiveLanguageEntry.Name + "\".");
-    } else if (!AskForLanguage()) {
-      throw EAbort();
-    }
+    if (!ShowLanguageDialog()) throw EAbort();
   }
 }
 
@@ -167,7 +163,7 @@ HMODULE WriteAndLoadLibrary(std::string& image, const char* name) {
   }
   std::string().swap(image);
   const UINT oldMode = ::SetErrorMode(SEM_NOOPENFILEERRORBOX | SEM_FAILCRITICALERRORS);
-  HMODULE m = ::LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  HMODULE m = ::LoadLibraryExA(path.c_str(), nullptr, 0);  // by full path
   ::SetErrorMode(oldMode);
   if (!m) RaiseInternal(Format("Failed to load DLL \"%s\"", path.c_str()));
   return m;
@@ -195,8 +191,7 @@ void StartScript() {
     NeedPassword = HandlePasswordSwitch(passwordOption);
     return;
   }
-  // The package needs its script; a build without the runner cannot honour it.
-  if (!CodeRunnerFactory) RaiseInternal("The script runner is not available in this build");
+  if (!CodeRunnerFactory) RaiseInternal("No script runner for the package's code");
   try {
     CodeRunner = CodeRunnerFactory(h.CompiledCodeText);
     if (!passwordOption) NeedPassword = CodeRunner->FunctionExists("CheckPassword");

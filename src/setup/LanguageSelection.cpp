@@ -11,10 +11,9 @@
 #include "win/Application.h"
 #include "win/HandleTypes.h"
 #include "win/RegistryFunc.h"
+#include "wizard/SelectLanguageForm.h"
 
 namespace orvo {
-
-TAskForLanguageFn AskForLanguage = nullptr;
 
 namespace {
 
@@ -92,6 +91,26 @@ bool SelectLanguage() {
   ActivateLanguage(0);
   if (h.ShowLanguageDialog == slAuto) showDialog = true;
   return showDialog;
+}
+
+bool ShowLanguageDialog() {
+  std::vector<TLanguageChoice> langs;
+  for (const auto& e : SetupData.LanguageEntries) {
+    TLanguageChoice c;
+    // The display name is stored as UTF-16LE bytes.
+    for (size_t i = 0; i + 1 < e.LanguageName.size(); i += 2)
+      c.Name += static_cast<wchar_t>(static_cast<uint8_t>(e.LanguageName[i]) |
+                                     (static_cast<uint8_t>(e.LanguageName[i + 1]) << 8));
+    c.CodePage = e.LanguageCodePage;
+    langs.push_back(c);
+  }
+  int chosen = ActiveLanguage;
+  const bool ok = AskForLanguage(langs, ActiveLanguage, [](int id) {
+    return std::wstring(SetupMessagesW[id].begin(), SetupMessagesW[id].end());
+  }, chosen);
+  if (!ok) return false;
+  if (chosen >= 0 && chosen < static_cast<int>(langs.size())) ActivateLanguage(chosen);
+  return true;
 }
 
 void ActivateLanguage(int index) {

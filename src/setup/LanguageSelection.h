@@ -23,9 +23,8 @@ int FindLanguageEntryByID(uint16_t id);
 // The first entry whose Name equals `name` (any case); -1 for none.
 int FindLanguageEntryByName(const std::string& name);
 
-// The language dialog: returns false when the user cancels. Installed by the
-// wizard layer; null while this build has no dialog.
-using TAskForLanguageFn = bool (*)();
-extern TAskForLanguageFn AskForLanguage;
+// The language dialog over the package's languages; activates the chosen one.
+// False when the user cancels.
+bool ShowLanguageDialog();
 
 }  // namespace orvo

@@ -3,10 +3,11 @@
 #include "base/Exception.h"
 #include "formats/SetupMessages.h"
 #include "setup/MsgBox.h"
+#include "setup/ScriptCodeRunner.h"
 
 namespace orvo {
 
-TCodeRunnerFactory CodeRunnerFactory = nullptr;
+TCodeRunnerFactory CodeRunnerFactory = MakeScriptCodeRunner;
 
 bool LoaderMode = false;
 HWND LoaderWindow = nullptr;
@@ -42,6 +43,10 @@ std::unique_ptr<TSetupCodeRunner> CodeRunner;
 std::string FileExtractorPassword;
 HMODULE DecompressorDLL = nullptr, DecryptDLL = nullptr;
 TToolbarOffer ToolbarOffer;
+
+std::string ActiveSetupMessageText(int id) {
+  return id >= 0 && id < kSetupMessageCount ? SetupMessages[id] : std::string();
+}
 
 void ShowSetupError(int id, const std::vector<std::string>& args) {
   LoggedMsgBox(FmtSetupMessage(id, args), "", mbCriticalError, MB_OK, true, IDOK);

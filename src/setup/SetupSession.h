@@ -29,10 +29,13 @@ public:
   virtual int RunIntegerFunction(const std::string& name, const std::vector<std::string>& params, bool mustExist,
                                  int defaultResult) = 0;
   virtual void RunProcedure(const std::string& name, const std::vector<std::string>& params, bool mustExist) = 0;
+  // Entry conditions' calls, with their typed parameters (the function must exist).
+  virtual bool RunCheckFunction(const std::string& name, const TExprParams& params) = 0;
+  virtual void RunCheckProcedure(const std::string& name, const TExprParams& params) = 0;
 };
 
-// Makes the runner for the package's compiled code; installed by the script
-// layer. Null: this build cannot run scripts.
+// Makes the runner for the package's compiled code (the script runner by
+// default; tests may put their own).
 using TCodeRunnerFactory = std::unique_ptr<TSetupCodeRunner> (*)(const std::string& compiledCode);
 extern TCodeRunnerFactory CodeRunnerFactory;
 
@@ -88,6 +91,9 @@ extern TToolbarOffer ToolbarOffer;
 // Shows message `id` (formatted with `args`) as a suppressible critical error
 // with OK, then raises the silent abort.
 [[noreturn]] void ShowSetupError(int id, const std::vector<std::string>& args = {});
+
+// Makes the system helpers format their messages from the active language.
+void InstallSessionMessageProvider();
 
 // Forgets the whole session (tests start each case anew).
 void ResetSetupSessionForTest();

@@ -14,6 +14,7 @@ using K = TCheckItemKind;
 using S = TCheckBoxState;
 
 constexpr LRESULT kNoActionHitTest = 12345;  // the list takes no action there
+constexpr UINT_PTR kHintTimerId = 0x4F48;
 
 // Themed glyphs from "uxtheme.dll", loaded when present.
 struct TThemeApi {
@@ -421,6 +422,55 @@ void TNewCheckListBox::EndPress(bool toggle) {
   }
 }
 
+bool TNewCheckListBox::CaptionFits(int row) {
+  HWND w = HandleIfAllocated();
+  const TItemState& it = state_.Item(row);
+  TWindowDC dc(w);
+  TSelectObject sel(dc.Get(), Font().Handle());
+  int left = (it.Level + (it.Kind != K::ikGroup ? 1 : 0)) * IndentStep() + (wantTabs_ ? 1 : 2);
+  int right = ClientWidth() - (it.SubItem.empty() ? offset_ : GetTextWidth(dc.Get(), W(it.SubItem), false) + 2 * offset_);
+  bool prefix = wantTabs_ && it.Kind != K::ikGroup;
+  return GetTextWidth(dc.Get(), ItemCaption(row), prefix) <= right - left;
+}
+
+void TNewCheckListBox::UpdateHint(int row, bool now) {
+  HWND w = HandleIfAllocated();
+  if (row == hintRow_) return;
+  hintRow_ = row;
+  if (hintTimer_) {
+    KillTimer(w, kHintTimerId);
+    hintTimer_ = 0;
+  }
+  if (row < 0 || CaptionFits(row)) {
+    hint_.Hide();
+    return;
+  }
+  // Once a hint shows, the next row's comes without delay.
+  if (now) ShowHint();
+  else hintTimer_ = SetTimer(w, kHintTimerId, static_cast<UINT>(HintPause), nullptr);
+}
+
+void TNewCheckListBox::ShowHint() {
+  HWND w = HandleIfAllocated();
+  int row = hintRow_;
+  if (!w || row < 0 || row >= state_.Count()) return;
+  const TItemState& it = state_.Item(row);
+  RECT r;
+  SendMessageW(w, LB_GETITEMRECT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&r));
+  TWindowDC dc(w);
+  TSelectObject sel(dc.Get(), Font().Handle());
+  SIZE wg{};
+  GetTextExtentPoint32W(dc.Get(), L"Wg", 2, &wg);
+  POINT pt{(it.Level + (it.Kind != K::ikGroup ? 1 : 0)) * IndentStep() + (wantTabs_ ? 1 : 2), r.top};
+  ClientToScreen(w, &pt);
+  int x = pt.x - (wantTabs_ ? 2 : 1);
+  int y = pt.y + (r.bottom - r.top - wg.cy) / 2 - (wantTabs_ ? 4 : 3);
+  std::wstring text = ItemCaption(row);
+  if (wantTabs_ && it.Kind != K::ikGroup) text = RemoveAccelChars(text);
+  // The hint window adds its border and padding around this text origin.
+  hint_.Show(w, Font().Handle(), text, x + 3, y + 3);
+}
+
 bool TNewCheckListBox::DialogChar(wchar_t ch, bool alt) {
   if (!wantTabs_) return false;
   for (int i = 0; i < state_.Count(); ++i) {
@@ -550,6 +600,7 @@ LRESULT TNewCheckListBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
       }
       bool hotOk = state_.CanToggle(row) && (wantTabs_ || OverGlyphColumn(row, x));
       SetHot(hotOk ? row : -1);
+      UpdateHint(row, hint_.Showing());
       if (!tracking_) {
         TRACKMOUSEEVENT tme{};
         tme.cbSize = sizeof tme;
@@ -562,6 +613,18 @@ LRESULT TNewCheckListBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_MOUSELEAVE:
       tracking_ = false;
       SetHot(-1);
+      UpdateHint(-1, false);
+      break;
+    case WM_TIMER:
+      if (wp == kHintTimerId) {
+        KillTimer(w, kHintTimerId);
+        hintTimer_ = 0;
+        ShowHint();
+        return 0;
+      }
+      break;
+    case WM_DESTROY:
+      hint_.Hide();
       break;
     case WM_LBUTTONUP:
       if (wantTabs_ && pressed_ >= 0 && !spacePressed_) {

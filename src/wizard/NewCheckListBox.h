@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/CheckListState.h"
+#include "wizard/CheckListHint.h"
 #include "win/Control.h"
 
 namespace orvo {
@@ -67,6 +68,10 @@ public:
   // The user's toggle of a row (click, Space, accelerator).
   void ToggleByUser(int i);
   int GlyphWidth() const { return glyphW_; }
+  // The hint showing a row's full caption (for tests).
+  const TCheckListHint& HintWindow() const { return hint_; }
+  // Delay before the first hint shows, in milliseconds.
+  int HintPause = 500;
   int IndentStep() const { return 2 * offset_ + glyphW_; }
 
 protected:
@@ -99,6 +104,9 @@ private:
   void OpenTheme();
   void CloseTheme();
   void DrawGlyph(HDC dc, int i, const RECT& r);
+  bool CaptionFits(int row);
+  void UpdateHint(int row, bool now);
+  void ShowHint();
 
   TCheckListState state_;
   bool flat_ = false, showLines_ = true, wantTabs_ = false, border_ = true;
@@ -107,6 +115,9 @@ private:
   int pressed_ = -1, hot_ = -1;
   bool spacePressed_ = false, mouseOverPressed_ = false, tracking_ = false;
   void* theme_ = nullptr;
+  TCheckListHint hint_;
+  int hintRow_ = -1;
+  UINT_PTR hintTimer_ = 0;
 };
 
 }  // namespace orvo

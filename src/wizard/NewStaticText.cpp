@@ -42,7 +42,10 @@ SIZE TNewStaticText::MeasureCaption() const {
 void TNewStaticText::AdjustBounds() {
   if (!autoSize_) return;
   SIZE s = MeasureCaption();
-  SetBounds(Left(), Top(), s.cx, s.cy);
+  // A wrapping text keeps its width: taking the measured one would let an
+  // empty caption shrink it to a space, and every later caption would wrap
+  // one word per line.
+  SetBounds(Left(), Top(), wordWrap_ ? Width() : s.cx, s.cy);
 }
 
 void TNewStaticText::SetCaption(const std::wstring& s) {

@@ -83,7 +83,7 @@ TEST_F(RegisterServerTest, LoadFailuresAndMissingExports) {
     RegisterServer(GetSystemDir() + "\\version.dll", false);
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "The DllRegisterServer export was not found");
+    EXPECT_EQ(e.Message(), "The export \"DllRegisterServer\" was not found");
   }
   EXPECT_FALSE(UnregisterServer(dir_ / "missing.dll", false));
   EXPECT_FALSE(UnregisterServer(GetSystemDir() + "\\version.dll", false));

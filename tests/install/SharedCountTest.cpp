@@ -113,21 +113,21 @@ TEST(DecrementSharedCount, DeletesTheValueAtZero) {
 
 TEST(SharedCount, KeyFailuresRaiseMessage62AndAMissingKeyIsNoError) {
   const std::string keyText =
-      "Error opening registry key:\nHKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs\n\n";
+      "An error occurred while opening the registry key:\r\nHKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs\n\n";
   std::string name = TestFileName("fault");
   sys::TSyscallFault::Arm("RegCreateKeyExA", 1, ERROR_ACCESS_DENIED);
   try {
     IncrementSharedCount(name, false);
     ADD_FAILURE();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message().rfind(keyText + "RegCreateKeyEx failed; code 5.\n", 0), 0u) << e.Message();
+    EXPECT_EQ(e.Message().rfind(keyText + "RegCreateKeyEx failed; code 5.\r\n", 0), 0u) << e.Message();
   }
   sys::TSyscallFault::Arm("RegOpenKeyExA", 1, ERROR_ACCESS_DENIED);
   try {
     DecrementSharedCount(name);
     ADD_FAILURE();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message().rfind(keyText + "RegOpenKeyEx failed; code 5.\n", 0), 0u) << e.Message();
+    EXPECT_EQ(e.Message().rfind(keyText + "RegOpenKeyEx failed; code 5.\r\n", 0), 0u) << e.Message();
   }
   sys::TSyscallFault::Arm("RegOpenKeyExA", 1, ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(DecrementSharedCount(name));

@@ -108,7 +108,7 @@ TEST(RebootComputer, DecisionsAndTheWarning) {
     EXPECT_EQ(g_reboot.exits, c.exits);
     if (c.warned)
       EXPECT_EQ(g_reboot.warnings,
-                std::vector<std::string>{"Error|Setup was unable to restart the computer. Please do this manually."});
+                std::vector<std::string>{"Error|Setup could not restart the computer. Please restart it yourself."});
     else
       EXPECT_TRUE(g_reboot.warnings.empty());
   }

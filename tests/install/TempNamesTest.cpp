@@ -40,7 +40,7 @@ TEST(GenerateUniqueName, EveryNumberInUseRaisesMessage69) {
     GenerateUniqueNameFrom("C:\\Full\\", ".tmp", 7, [](const std::string&) { return true; });
     FAIL();
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), "Unable to create a file in the directory \"C:\\Full\" because it contains too many files");
+    EXPECT_EQ(e.Message(), "An error occurred while creating a file in the folder \"C:\\Full\" because it holds too many files");
   }
 }
 

@@ -13,10 +13,15 @@
 namespace orvo {
 
 TTestFolder::TTestFolder() {
+  // Wine reuses process numbers at once, and a folder left by an earlier
+  // process (or still held by its child) must not stop this one: the first
+  // free name wins.
   static int serial = 0;
-  path_ = Format("%sorvo-test-%lu-%d", GetTempDir().c_str(), GetCurrentProcessId(), ++serial);
-  DelTree(path_, true, true, true);
-  if (!CreateDirectoryA(path_.c_str(), nullptr)) throw std::runtime_error("cannot create " + path_);
+  for (int tries = 0;; ++tries) {
+    path_ = Format("%sorvo-test-%lu-%d", GetTempDir().c_str(), GetCurrentProcessId(), ++serial);
+    if (CreateDirectoryA(path_.c_str(), nullptr)) break;
+    if (GetLastError() != ERROR_ALREADY_EXISTS || tries == 1000) throw std::runtime_error("cannot create " + path_);
+  }
 }
 
 TTestFolder::~TTestFolder() { DelTree(path_, true, true, true); }

@@ -96,6 +96,11 @@ TEST(RuntimeHost, CompilerChecksCallsAgainstDeclarations) {
   TCompileResult n = CompileScript(deep, "n.pas", d);
   ASSERT_FALSE(n.Ok());
   EXPECT_NE(std::string::npos, n.errors[0].find("Error: Nesting too deep")) << n.errors[0];
+  std::string chain = "function F: Integer;\nbegin\n  Result := Result";
+  for (int i = 0; i < 20000; ++i) chain += "+1";
+  TCompileResult ch = CompileScript(chain + ";\nend;\nbegin end.", "c.pas", d);
+  ASSERT_FALSE(ch.Ok());
+  EXPECT_NE(std::string::npos, ch.errors[0].find("Error: Expression too complex")) << ch.errors[0];
   EXPECT_EQ("WizardForm", DeclarationName("function WizardForm: TWizardForm;"));
   EXPECT_EQ("Abort", DeclarationName("procedure Abort;"));
 }
@@ -236,6 +241,11 @@ begin end.)");
   EXPECT_FALSE(b);
   EXPECT_EQ("x4294967295", CallStr(rt, "Echo", {TCallArg::Str("x"), TCallArg::Int(-1)}));
   EXPECT_THROW(rt.Call(rt.FindProc("Echo"), {TCallArg::Int(1), TCallArg::Int(1)}), EScriptError);
+  // text for a number or a Boolean is converted; other text is a mismatch
+  EXPECT_EQ("y7", CallStr(rt, "Echo", {TCallArg::Str("y"), TCallArg::Str("7")}));
+  rt.Call(rt.FindProc("SetIt"), {TCallArg::BoolRef(&b), TCallArg::Str("true")});
+  EXPECT_TRUE(b);
+  EXPECT_THROW(rt.Call(rt.FindProc("Echo"), {TCallArg::Str("y"), TCallArg::Str("seven")}), EScriptError);
   EXPECT_THROW(rt.Call(rt.FindProc("Echo"), {TCallArg::Str("x")}), EScriptError);
   EXPECT_EQ(-1, rt.FindProc("!main"));
 }

@@ -167,6 +167,43 @@ TEST_F(CheckList, ListModeLeavesKeysToTheListAndAcceleratorsAlone) {
   EXPECT_FALSE(code & DLGC_WANTCHARS);
 }
 
+TEST_F(CheckList, HintShowsACaptionThatDoesNotFit) {
+  list->SetWidth(120);
+  list->HintPause = 20;
+  list->AddCheckBox(L"Short", L"", 0, false, true, false, true, nullptr);
+  list->AddCheckBox(L"A caption far too long for this narrow list", L"", 0, false, true, false, true, nullptr);
+  list->AddCheckBox(L"Another caption that is much too long", L"", 0, false, true, false, true, nullptr);
+  HWND w = list->Handle();
+  auto pump = [] {
+    for (int i = 0; i < 10; ++i) {
+      TApplication::Instance().ProcessMessages();
+      Sleep(10);
+    }
+  };
+  SendMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(40, RowY(0)));
+  pump();
+  EXPECT_FALSE(list->HintWindow().Showing());
+  SendMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(40, RowY(1)));
+  EXPECT_FALSE(list->HintWindow().Showing());  // not before the pause
+  pump();
+  ASSERT_TRUE(list->HintWindow().Showing());
+  EXPECT_EQ(list->HintWindow().Text(), L"A caption far too long for this narrow list");
+  SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(40, RowY(1)));  // buttons leave it
+  SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(40, RowY(1)));
+  EXPECT_TRUE(list->HintWindow().Showing());
+  SendMessageW(w, WM_MOUSEMOVE, 0, MAKELPARAM(40, RowY(2)));  // the next one without delay
+  EXPECT_TRUE(list->HintWindow().Showing());
+  EXPECT_EQ(list->HintWindow().Text(), L"Another caption that is much too long");
+  RECT hint, row;
+  GetWindowRect(list->HintWindow().Handle(), &hint);
+  SendMessageW(w, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&row));
+  POINT textLeft{list->IndentStep() + 2, row.top};  // a level-0 check box: one step, + 2 in list mode
+  ClientToScreen(w, &textLeft);
+  EXPECT_EQ(hint.left, textLeft.x - 1);
+  SendMessageW(w, WM_MOUSELEAVE, 0, 0);
+  EXPECT_FALSE(list->HintWindow().Showing());
+}
+
 TEST_F(CheckList, AccessibilityReportsRolesStatesAndLevels) {
   Fill();
   IAccessible* acc = nullptr;

@@ -79,7 +79,10 @@ TEST_F(Ui, StaticTextSizesItselfAndALoneAmpersandKeepsALine) {
   t->SetWordWrap(true);
   t->SetWidth(60);
   t->SetCaption(L"one two three four five six seven eight nine ten");
-  EXPECT_LE(t->Width(), 61);  // measured within the width minus 1, then + 1
+  EXPECT_EQ(t->Width(), 60);  // a wrapping text keeps its width
+  t->SetCaption(L"");
+  t->SetCaption(L"one two three four five six seven eight nine ten");
+  EXPECT_EQ(t->Width(), 60);
   EXPECT_GT(t->Height(), 3 * spaceH - 6);
   // Without accelerator display the window shows "&" itself.
   t->SetShowAccelChar(false);

@@ -27,6 +27,8 @@ public:
   }
   int RunIntegerFunction(const std::string&, const std::vector<std::string>&, bool, int d) override { return d; }
   void RunProcedure(const std::string&, const std::vector<std::string>&, bool) override {}
+  bool RunCheckFunction(const std::string&, const TExprParams&) override { return true; }
+  void RunCheckProcedure(const std::string&, const TExprParams&) override {}
 };
 
 class ExpandConstTest : public ::testing::Test {

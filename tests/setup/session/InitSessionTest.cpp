@@ -11,6 +11,8 @@
 #include "base/StrFormat.h"
 #include "formats/PasswordHash.h"
 #include "formats/SetupMessages.h"
+#include "script/ScriptRunner.h"  // first: it clears windows.h's "pascal" macro
+#include "pascal/Compiler.h"
 #include "setup/InitSetupSession.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
@@ -97,6 +99,62 @@ TEST_F(InitSessionTest, LoaderModeSilentReadsTheSetupDataAtItsOffset) {
   EXPECT_NE(log.find("Created temporary directory: " + tempDir_ + "\n"), std::string::npos) << log;
   EXPECT_FALSE(DirExists(tempDir_));
   EXPECT_NE(log.find("Deinitializing Setup.\n"), std::string::npos);
+}
+
+std::string RegString(HKEY root, const char* subkey, const char* value) {
+  char buf[1024] = "";
+  DWORD size = sizeof buf;
+  HKEY key;
+  if (RegOpenKeyExA(root, subkey, 0, KEY_READ, &key) != ERROR_SUCCESS) return {};
+  RegQueryValueExA(key, value, nullptr, nullptr, reinterpret_cast<BYTE*>(buf), &size);
+  RegCloseKey(key);
+  return buf;
+}
+
+TEST_F(InitSessionTest, DirectoryValuesAsWineReportsThem) {
+  WriteBin();
+  Run("/VERYSILENT");
+  ASSERT_EQ(outcome, "ok");
+  char buf[MAX_PATH];
+  GetWindowsDirectoryA(buf, sizeof buf);
+  EXPECT_EQ(WinDir, buf);
+  GetSystemDirectoryA(buf, sizeof buf);
+  EXPECT_EQ(WinSystemDir, buf);
+  EXPECT_EQ(CmdFilename, std::string(buf) + "\\cmd.exe");
+  GetEnvironmentVariableA("SystemDrive", buf, sizeof buf);
+  EXPECT_EQ(SystemDrive, buf);
+  const char* cv = "Software\\Microsoft\\Windows\\CurrentVersion";
+  EXPECT_EQ(ProgramFilesDir, RegString(HKEY_LOCAL_MACHINE, cv, "ProgramFilesDir"));
+  EXPECT_EQ(CommonFilesDir, RegString(HKEY_LOCAL_MACHINE, cv, "CommonFilesDir"));
+  EXPECT_EQ(DAODir, CommonFilesDir + "\\Microsoft Shared\\DAO");
+  const char* nt = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+  EXPECT_EQ(SysUserInfoName, RegString(HKEY_LOCAL_MACHINE, nt, "RegisteredOwner"));
+  EXPECT_EQ(SysUserInfoOrg, RegString(HKEY_LOCAL_MACHINE, nt, "RegisteredOrganization"));
+  EXPECT_FALSE(ProgramFilesDir.empty());
+}
+
+TEST(ExternalFileSize, WildcardsHiddenFilesAndSubdirectories) {
+  test::TTempDir d;
+  test::WriteWholeFile(d.File("a.txt"), std::string(10, 'a'));
+  test::WriteWholeFile(d.File("h.txt"), std::string(5, 'h'));
+  SetFileAttributesA(d.File("h.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  CreateDirectoryA(d.File("sub").c_str(), nullptr);
+  test::WriteWholeFile(d.File("sub\\a.txt"), std::string(20, 'b'));
+  CreateDirectoryA(d.File("sub\\dir.txt").c_str(), nullptr);  // a directory is never counted
+  CreateDirectoryA(d.File("hid").c_str(), nullptr);
+  test::WriteWholeFile(d.File("hid\\a.txt"), std::string(40, 'c'));
+  SetFileAttributesA(d.File("hid").c_str(), FILE_ATTRIBUTE_HIDDEN);
+  int64_t size = -1;
+  ASSERT_TRUE(GetExternalFileSize(d.File("*.txt"), false, size));
+  EXPECT_EQ(size, 10);  // the hidden file is skipped for a pattern
+  ASSERT_TRUE(GetExternalFileSize(d.File("*.txt"), true, size));
+  EXPECT_EQ(size, 30);  // hidden subdirectories are not searched
+  ASSERT_TRUE(GetExternalFileSize(d.File("h.txt"), false, size));
+  EXPECT_EQ(size, 5);   // named exactly, a hidden file counts
+  ASSERT_TRUE(GetExternalFileSize(d.File("a.txt"), true, size));
+  EXPECT_EQ(size, 30);
+  ASSERT_TRUE(GetExternalFileSize(d.File("none.*"), true, size));
+  EXPECT_EQ(size, 0);
 }
 
 TEST_F(InitSessionTest, FourParametersAreNoLoaderModeAndTheBinFileIsMissing) {
@@ -235,11 +293,61 @@ TEST_F(InitSessionTest, LanguageByNameElseByDetection) {
   EXPECT_EQ(ActiveLanguage, 0);
 }
 
-TEST_F(InitSessionTest, PackageScriptNeedsTheRunner) {
-  data.Header.CompiledCodeText = "compiled code";
+std::string Compile(const std::string& source) {
+  TScriptRunner r;
+  const pascal::TCompileResult c = pascal::CompileScript(source, "setup.pas", r.Runtime().Declarations());
+  EXPECT_TRUE(c.Ok()) << (c.errors.empty() ? "" : c.errors[0]);
+  return c.code;
+}
+
+TEST_F(InitSessionTest, ScriptEventsDecide) {
+  test::AddGerman(data);
+  data.LanguageEntries[0].Name = "en";
+  data.LanguageEntries[1].Name = "de";
+  data.Header.CompiledCodeText = Compile(R"(
+function CheckPassword(Password: String): Boolean;
+begin
+  Result := Password = 'letmein';
+end;
+function GetDefaultLanguage: String;
+begin
+  Result := 'DE';
+end;
+function InitializeSetup: Boolean;
+begin
+  Result := True;
+end;
+)");
   WriteBin();
   Run("/VERYSILENT");
-  EXPECT_EQ(outcome, "Internal error: The script runner is not available in this build");
+  ASSERT_EQ(outcome, "ok") << log;
+  EXPECT_TRUE(NeedPassword);    // the script defines CheckPassword
+  EXPECT_EQ(ActiveLanguage, 1);  // GetDefaultLanguage, two characters, any case
+  Run("/VERYSILENT /PASSWORD=letmein /LANG=en");
+  EXPECT_FALSE(NeedPassword);
+  EXPECT_EQ(ActiveLanguage, 0);  // "/Lang=" given: GetDefaultLanguage is not asked
+
+  data.Header.CompiledCodeText = Compile(R"(
+function InitializeSetup: Boolean;
+begin
+  Result := False;
+end;
+)");
+  WriteBin();
+  Run("/VERYSILENT");
+  EXPECT_EQ(outcome, "abort");
+  EXPECT_NE(log.find("\nInitializeSetup returned False; aborting.\nDeinitializing Setup.\n"), std::string::npos) << log;
+
+  data.Header.CompiledCodeText = Compile(R"(
+function InitializeSetup: Boolean;
+begin
+  RaiseException('no way');
+end;
+)");
+  WriteBin();
+  Run("/VERYSILENT");
+  EXPECT_NE(outcome.find("no way"), std::string::npos) << outcome;
+  EXPECT_NE(log.find("\nInitializeSetup raised an exception (fatal).\n"), std::string::npos) << log;
 }
 
 TEST_F(InitSessionTest, RunningApplicationMutexAborts) {

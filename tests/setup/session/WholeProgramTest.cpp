@@ -31,15 +31,17 @@ protected:
     logFile = dir.File("run.log");
   }
 
-  // Runs the copy; returns its exit code.
-  DWORD Run(const std::string& args) {
-    tail = (args.empty() ? "" : args + " ") + "/VERYSILENT /SUPPRESSMSGBOXES \"/LOG=" + logFile + "\"";
+  // Runs the copy; returns its exit code. `whileRunning` gets the process
+  // before the wait (to answer its dialogs).
+  DWORD Run(const std::string& args, void (*whileRunning)(HANDLE process) = nullptr, bool silent = true) {
+    tail = (args.empty() ? "" : args + " ") + (silent ? "/VERYSILENT /SUPPRESSMSGBOXES " : "") + "\"/LOG=" + logFile + "\"";
     std::string cmd = "\"" + exe + "\" " + tail;
     STARTUPINFOA si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     if (!CreateProcessA(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.Path().c_str(), &si, &pi))
       return 0xDEAD;
+    if (whileRunning) whileRunning(pi.hProcess);
     const DWORD wait = WaitForSingleObject(pi.hProcess, 60000);
     DWORD code = 0xBEEF;
     if (wait == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
@@ -75,6 +77,43 @@ TEST_F(WholeProgramTest, LoaderModeReadsTheOriginalExecutableAtTheOffset) {
   const std::string log = test::LogText(logFile);
   EXPECT_NE(log.find("Original Setup EXE: " + dir.File("original.exe") + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find("The wizard is not available in this build.\n"), std::string::npos) << log;
+}
+
+// Finds the language dialog of the running setup and clicks the button `text`.
+HWND FindDialog() {
+  for (int i = 0; i < 200; ++i) {
+    if (HWND w = FindWindowW(nullptr, L"Select Setup Language")) return w;
+    Sleep(50);
+  }
+  return nullptr;
+}
+void Click(const wchar_t* text) {
+  HWND dialog = FindDialog();
+  if (!dialog) return;
+  HWND button = FindWindowExW(dialog, nullptr, nullptr, text);
+  for (int i = 0; !button && i < 100; ++i) {
+    Sleep(50);
+    button = FindWindowExW(dialog, nullptr, nullptr, text);
+  }
+  if (button) PostMessageW(button, BM_CLICK, 0, 0);
+}
+
+TEST_F(WholeProgramTest, LanguageDialogChoosesOrCancels) {
+  TSetupData data = test::MakeSetupData();
+  test::AddGerman(data);
+  data.Header.ShowLanguageDialog = slYes;
+  test::WritePackage(dir.File("setup-0.bin"), data);
+  EXPECT_EQ(Run("", [](HANDLE) { Click(L"Cancel"); }, false), 1u);
+  std::string log = test::LogText(logFile);
+  EXPECT_NE(log.find("User privileges: Administrative\nGot EAbort exception.\nDeinitializing Setup.\nLog closed.\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(Run("", [](HANDLE) { Click(L"OK"); }, false), 1u);
+  log = test::LogText(logFile);
+  EXPECT_NE(log.find("\nThe wizard is not available in this build.\n"), std::string::npos) << log;
+  // Silent runs never show it.
+  EXPECT_EQ(Run(""), 1u);
+  EXPECT_NE(test::LogText(logFile).find("\nThe wizard is not available in this build.\n"), std::string::npos);
 }
 
 TEST_F(WholeProgramTest, MissingSetupDataGivesMessage150) {

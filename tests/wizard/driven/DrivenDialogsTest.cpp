@@ -118,6 +118,19 @@ TEST(DiskPrompt, RefusesOkUntilTheSliceFileIsThere) {
   EXPECT_TRUE(p.Running());
   EXPECT_TRUE(IsWindowVisible(dlg));
 
+  // Browse opens the system's folder browser at the edit's folder; its OK puts the folder back.
+  Click(FindByName(dlg, L"BrowseButton"));
+  HWND browser = WaitForOtherWindow(p.Id(), dlg);
+  ASSERT_NE(browser, nullptr);
+  // The browser is findable as soon as it exists; it takes the folder while it
+  // initialises, and shows itself after that.
+  for (int i = 0; i < 250 && !IsWindowVisible(browser); ++i) Sleep(20);
+  ASSERT_TRUE(IsWindowVisible(browser));
+  SetText(edit, L"changed meanwhile");
+  Click(GetDlgItem(browser, IDOK));
+  EXPECT_FALSE(IsWindow(browser));
+  EXPECT_EQ(GetText(edit), disk);
+
   Touch(disk + L"\\setup-2.bin");
   SetText(edit, L"  " + disk + L"\\\\ ");  // trimmed, trailing backslashes removed
   Click(FindByName(dlg, L"OKButton"));

@@ -1,0 +1,66 @@
+#include "setup/ScriptCodeRunner.h"
+
+#include "script/ScriptRunner.h"
+
+namespace orvo {
+
+namespace {
+
+class TScriptCodeRunner : public TSetupCodeRunner {
+public:
+  explicit TScriptCodeRunner(const std::string& code) { runner_.LoadScript(code, ""); }
+
+  bool FunctionExists(const std::string& name) override { return runner_.HasFunction(name); }
+  bool RunBooleanFunction(const std::string& name, const std::vector<std::string>& params, bool mustExist,
+                          bool defaultResult) override {
+    return runner_.CallBooleanFunction(name, Args(params), mustExist, defaultResult);
+  }
+  std::string RunStringFunction(const std::string& name, const std::vector<std::string>& params, bool mustExist,
+                                const std::string& defaultResult) override {
+    return runner_.CallStringFunction(name, Args(params), mustExist, defaultResult);
+  }
+  int RunIntegerFunction(const std::string& name, const std::vector<std::string>& params, bool mustExist,
+                         int defaultResult) override {
+    return runner_.CallIntegerFunction(name, Args(params), mustExist, defaultResult);
+  }
+  void RunProcedure(const std::string& name, const std::vector<std::string>& params, bool mustExist) override {
+    runner_.CallProcedure(name, Args(params), mustExist);
+  }
+  bool RunCheckFunction(const std::string& name, const TExprParams& params) override {
+    return runner_.CallBooleanFunction(name, Args(params), true, false);
+  }
+  void RunCheckProcedure(const std::string& name, const TExprParams& params) override {
+    runner_.CallProcedure(name, Args(params), true);
+  }
+
+private:
+  // Calls without parameters pass the runner's single placeholder argument.
+  static TScriptArgs Args(const std::vector<std::string>& params) {
+    if (params.empty()) return {TScriptArg::Placeholder()};
+    TScriptArgs args;
+    for (const auto& p : params) args.push_back(TScriptArg::Str(p));
+    return args;
+  }
+  static TScriptArgs Args(const TExprParams& params) {
+    if (params.empty()) return {TScriptArg::Placeholder()};
+    TScriptArgs args;
+    for (const auto& p : params) {
+      switch (p.kind) {
+        case TExprParam::Kind::String: args.push_back(TScriptArg::Str(p.str)); break;
+        case TExprParam::Kind::Integer: args.push_back(TScriptArg::Int(p.integer)); break;
+        case TExprParam::Kind::Boolean: args.push_back(TScriptArg::Bool(p.boolean)); break;
+      }
+    }
+    return args;
+  }
+
+  TScriptRunner runner_;
+};
+
+}  // namespace
+
+std::unique_ptr<TSetupCodeRunner> MakeScriptCodeRunner(const std::string& compiledCode) {
+  return std::make_unique<TScriptCodeRunner>(compiledCode);
+}
+
+}  // namespace orvo
