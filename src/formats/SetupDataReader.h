@@ -32,7 +32,9 @@ private:
 };
 
 // Opens a reader of the compressed block at the file's position; destroying it
-// leaves the file behind the block.
+// leaves the file behind the block. The stream's Size() is kUnknownStreamSize
+// (SetupRecordIO.h) when the decompressed size is not known, as with the block
+// reader; counts and lengths are then checked only against the data that arrives.
 using TBlockReaderFactory = std::function<std::unique_ptr<TByteStream>(TByteStream& file)>;
 
 struct TSetupDataReadOptions {

@@ -109,6 +109,19 @@ assert j["SetupDataOffset"] > 0 and j["Header"]["AppId"] == "OrvoDemo"
 assert len(j["FileLocationEntries"]) == 3'
 fi
 
+# PE files get the call transform unless the entry says otherwise, and still verify.
+dll=$ORVO_BUILD/win32/dlls/ovcrypt/_ovcrypt.dll
+if [ -f "$dll" ]; then
+  printf '%s' "{$base,\"FileEntries\":[{\"Source\":\"$dll\",\"DestDir\":\"{app}\"},{\"Source\":\"$dll\",\"DestName\":\"{app}\\\\plain.dll\",\"CallOptimize\":false}]}" >"$work/pe.json"
+  "$pack" build "$work/pe.json" -o "$work/pe" --seed 1 >/dev/null 2>&1
+  "$pack" inspect "$work/pe/setup-0.bin" | python3 -c '
+import json, sys
+locs = json.load(sys.stdin)["FileLocationEntries"]
+assert "CallInstructionOptimized" in locs[0]["LocationFlags"], locs[0]
+assert "CallInstructionOptimized" not in locs[1]["LocationFlags"], locs[1]'
+  "$pack" verify "$work/pe/setup-0.bin" >/dev/null
+fi
+
 # A script is compiled into CompiledCodeText.
 printf 'function InitializeSetup(): Boolean;\nbegin\n  Result := True;\nend;\n' >"$work/ok.pas"
 printf '%s' "{$base,\"Script\":\"ok.pas\"}" >"$work/script.json"

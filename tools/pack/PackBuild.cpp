@@ -50,18 +50,24 @@ std::string Resolve(const TProject& p, const std::string& name) {
   return p.Folder + "/" + name;
 }
 
-// Files next to this program's build tree, for parts built in the Win32 tree.
+// A part built in the Win32 tree beside this program's own (build/native/tools/pack
+// -> build/win32), or empty. The environment variable `envName`, when set, wins.
 std::string BuildTreeFile(const char* envName, const std::string& relative) {
-  if (const char* env = std::getenv(envName); env && *env) return env;
+  if (envName)
+    if (const char* env = std::getenv(envName); env && *env) return env;
 #ifdef _WIN32
   return {};
 #endif
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   if (ec) return {};
-  fs::path candidate = self.parent_path() / "../../../win32" / relative;  // build/native/tools/pack -> build/win32
+  fs::path candidate = self.parent_path() / "../../../win32" / relative;
   candidate = candidate.lexically_normal();
   return fs::exists(candidate, ec) ? candidate.string() : std::string();
+}
+
+std::string EnginePath(const TProject& p) {
+  return !p.EngineFile.empty() ? Resolve(p, p.EngineFile) : BuildTreeFile("ORVO_ENGINE", "src/setup/orvosetup.exe");
 }
 
 std::string MessagesDir() {
@@ -315,7 +321,7 @@ int RunBuild(const std::vector<std::string>& args) {
     std::string path;
     if (!given.empty()) path = Resolve(p, given);
     else if (const char* dir = std::getenv("ORVO_DLL_DIR"); dir && *dir) path = std::string(dir) + "/" + dll;
-    else path = BuildTreeFile("ORVO_UNSET", "dlls/" + folder + "/" + dll);
+    else path = BuildTreeFile(nullptr, "dlls/" + folder + "/" + dll);
     std::error_code ec;
     if (path.empty() || !fs::is_regular_file(path, ec))
       throw Exception(p.Path + ": " + need + " needs " + dll + ": build the Win32 tree, set ORVO_DLL_DIR or give Output." +
@@ -411,19 +417,19 @@ int RunBuild(const std::vector<std::string>& args) {
     TFileDataOptions o;
     o.Compress = f.Compress;
     o.Encrypt = f.Encrypt;
-    o.CallOptimize = f.CallOptimize;
     o.SourceTimeStamp = FileTimeOf(m.Path);
     o.TimeStampInUTC = true;
-    // The version resource of a PE file gives the version the engine compares.
-    {
-      std::ifstream probe(m.Path, std::ios::binary);
-      char mz[2] = {};
-      if (probe.read(mz, 2) && mz[0] == 'M' && mz[1] == 'Z') {
-        if (auto v = ReadPeFileVersion(ReadWholeFile(m.Path, p.Path + ": " + f.Where))) {
-          o.VersionInfoValid = true;
-          o.FileVersionMS = v->MS;
-          o.FileVersionLS = v->LS;
-        }
+    // PE files: the version resource gives the version the engine compares, and
+    // the call transform is applied unless the project says otherwise.
+    std::ifstream probe(m.Path, std::ios::binary);
+    char mz[2] = {};
+    const bool pe = probe.read(mz, 2) && mz[0] == 'M' && mz[1] == 'Z';
+    o.CallOptimize = f.CallOptimize.value_or(pe);
+    if (pe) {
+      if (auto v = ReadPeFileVersion(ReadWholeFile(m.Path, p.Path + ": " + f.Where))) {
+        o.VersionInfoValid = true;
+        o.FileVersionMS = v->MS;
+        o.FileVersionLS = v->LS;
       }
     }
     auto in = OpenFileStream(m.Path, FileOpenMode::Read);
@@ -443,7 +449,7 @@ int RunBuild(const std::vector<std::string>& args) {
   std::vector<std::string> outputs;
   if (loader) {
     std::string stubPath = BuildTreeFile("ORVO_LOADER", "loader/orvo-loader.exe");
-    std::string enginePath = !p.EngineFile.empty() ? Resolve(p, p.EngineFile) : BuildTreeFile("ORVO_ENGINE", "src/setup/orvosetup.exe");
+    std::string enginePath = EnginePath(p);
     if (stubPath.empty() || enginePath.empty())
       throw Exception(p.Path + ": Output.Layout: the loader layout needs the Win32 build of the loader and the engine "
                       "(build the Win32 tree, or set ORVO_LOADER and ORVO_ENGINE)");
@@ -461,7 +467,7 @@ int RunBuild(const std::vector<std::string>& args) {
     out->Write(setupData.Data().data(), uint32_t(setupData.Data().size()));
     outputs.push_back(bin);
     for (const auto& s : sink.written) outputs.push_back(a.OutDir + "/" + s);
-    std::string enginePath = !p.EngineFile.empty() ? Resolve(p, p.EngineFile) : BuildTreeFile("ORVO_ENGINE", "src/setup/orvosetup.exe");
+    std::string enginePath = EnginePath(p);
     if (!enginePath.empty()) {
       fs::copy_file(enginePath, a.OutDir + "/" + p.BaseFilename + ".exe", fs::copy_options::overwrite_existing);
       outputs.push_back(a.OutDir + "/" + p.BaseFilename + ".exe");

@@ -2,6 +2,7 @@
 // the record field names of the setup data (see docs/project-file.md).
 #pragma once
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,7 +20,7 @@ struct TProjectFiles {
   std::string DestDir;         // the destination folder of the matched files ("{app}\\docs")
   bool Compress = true;
   bool Encrypt = true;
-  bool CallOptimize = false;
+  std::optional<bool> CallOptimize;  // the call transform; unset: for PE files (starting "MZ")
   TSetupFileEntry Entry;       // DestName taken as is when set (one file), else DestDir + relative name
 };
 
