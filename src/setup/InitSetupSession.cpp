@@ -119,7 +119,6 @@ void ReadSetupData() {
   } catch (const ESetupDataError& e) {
     ShowSetupError(e.MessageID());
   }
-  InstallSessionMessageProvider();
   // Step 8: the language dialog.
   const bool silent = InitSwitches.Silent || InitSwitches.VerySilent;
   if (!SetupData.Header.LanguageOnWelcomePage && showLanguageDialog && SetupData.LanguageEntries.size() > 1 &&

@@ -44,10 +44,6 @@ std::string FileExtractorPassword;
 HMODULE DecompressorDLL = nullptr, DecryptDLL = nullptr;
 TToolbarOffer ToolbarOffer;
 
-std::string ActiveSetupMessageText(int id) {
-  return id >= 0 && id < kSetupMessageCount ? SetupMessages[id] : std::string();
-}
-
 void ShowSetupError(int id, const std::vector<std::string>& args) {
   LoggedMsgBox(FmtSetupMessage(id, args), "", mbCriticalError, MB_OK, true, IDOK);
   throw EAbort();

@@ -92,9 +92,6 @@ extern TToolbarOffer ToolbarOffer;
 // with OK, then raises the silent abort.
 [[noreturn]] void ShowSetupError(int id, const std::vector<std::string>& args = {});
 
-// Makes the system helpers format their messages from the active language.
-void InstallSessionMessageProvider();
-
 // Forgets the whole session (tests start each case anew).
 void ResetSetupSessionForTest();
 
