@@ -192,6 +192,7 @@ private:
   TNodeP ParsePostfix(TNodeP base);
   TNodeP MakeBinary(uint32_t op, TNodeP a, TNodeP b, int line, int col);
   TNodeP Coerce(TNodeP n, TType* to, const char* what);
+  TNodeP MakeClassCast(TNodeP a, TType* to, int line, int col);
   TNodeP MakeConst(TType* t, int64_t i);
   TNodeP Fold(TNodeP n);
   TConstVal ParseConstExpr(TType* expected = nullptr);

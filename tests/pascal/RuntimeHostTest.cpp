@@ -206,15 +206,38 @@ begin
   D := TDerived(Make(Kind));
   Result := Result + 'cast';
 end;
+function TestAs(Kind: Integer): String;
+var B: TBase; D: TDerived;
+begin
+  D := Make(Kind) as TDerived;
+  B := D as TBase;  // an upcast
+  if B = nil then Result := 'nil' else Result := 'as';
+  if (Make(Kind) as TDerived) is TDerived then Result := Result + ' is';
+end;
 begin end.)");
   EXPECT_EQ("is cast", CallStr(rt, "Test", {TCallArg::Int(1)}));
   EXPECT_EQ("not cast", CallStr(rt, "Test", {TCallArg::Int(0)}));
-  try {
-    CallStr(rt, "Test", {TCallArg::Int(2)});
-    FAIL() << "no error";
-  } catch (const EScriptError& e) {
-    EXPECT_EQ("Invalid typecast", e.Message());
+  EXPECT_EQ("as is", CallStr(rt, "TestAs", {TCallArg::Int(1)}));
+  EXPECT_EQ("nil", CallStr(rt, "TestAs", {TCallArg::Int(0)}));
+  for (const char* proc : {"Test", "TestAs"}) {
+    try {
+      CallStr(rt, proc, {TCallArg::Int(2)});
+      FAIL() << "no error";
+    } catch (const EScriptError& e) {
+      EXPECT_EQ("Invalid typecast", e.Message());
+    }
   }
+}
+
+TEST(RuntimeHost, AsNeedsAnObjectAndAClassType) {
+  TScriptRuntime rt;
+  rt.RegisterClass({"TBase", "", {}, {}}, [](const std::string&, TMemberKind, TNativeCall&) { return false; });
+  TCompileResult r1 = CompileScript("var I: Integer; B: TBase; begin B := I as TBase; end.", "t.pas", rt.Declarations());
+  ASSERT_FALSE(r1.Ok());
+  EXPECT_NE(std::string::npos, r1.errors[0].find("Object expected")) << r1.errors[0];
+  TCompileResult r2 = CompileScript("var B: TBase; begin B := B as Integer; end.", "t.pas", rt.Declarations());
+  ASSERT_FALSE(r2.Ok());
+  EXPECT_NE(std::string::npos, r2.errors[0].find("Class type expected")) << r2.errors[0];
 }
 
 TEST(RuntimeHost, CallByNameConvertsArgumentsAndDropsThePlaceholder) {
