@@ -222,6 +222,7 @@ private:
   TNodeP ParseCondition();
   void EmitLeave(uint32_t targetDepth, std::vector<uint32_t>& patches);
   uint32_t NewTemp(TType* t);
+  TType* ExceptionType();
 
   // --- emission
   // The current position; taking it (as a jump target or line start) stops
@@ -296,6 +297,7 @@ private:
   // Types everybody uses.
   TType *tInteger_, *tInt64_, *tCardinal_, *tByte_, *tWord_, *tShortInt_, *tSmallInt_, *tBoolean_, *tChar_,
       *tString_, *tDouble_, *tVoid_, *tNil_, *tArrayConst_, *tAnyArray_, *tArrayOfString_, *tEmptySet_, *tObject_;
+  TType* tException_ = nullptr;  // made when a handler first binds an exception
 };
 
 }  // namespace orvo::pascal

@@ -518,6 +518,12 @@ std::string TScriptRuntime::CurrentExceptionMessage() const {
   return "(There is no current exception)";
 }
 
+std::string TScriptRuntime::CurrentExceptionClass() const {
+  for (size_t i = blocks_.size(); i-- > 0;)
+    if (blocks_[i].kind == TBlock::kInExcept && blocks_[i].exc) return blocks_[i].exc->ExceptionClass();
+  return "";
+}
+
 bool TScriptRuntime::HasCurrentException() const {
   for (const TBlock& b : blocks_)
     if (b.kind == TBlock::kInExcept) return true;
