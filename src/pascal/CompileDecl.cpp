@@ -2,6 +2,7 @@
 // procedures and their signatures, native declaration texts and engine classes.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "pascal/CompilerImpl.h"
 #include "pascal/CodeInfo.h"
@@ -420,6 +421,23 @@ void TCompiler::ParseVarSection(bool global) {
     Expect(TTok::Colon);
     TType* t = ParseType();
     if (t->kind == TKind::ArrayConst) Error("'array of const' is only allowed for parameters");
+    // var X: T = constant;  -- globals only, one variable, a simple type
+    std::optional<TConstant> initial;
+    if (Is(TTok::Eq)) {
+      if (!global) Error("Cannot initialize local variables");
+      if (names.size() != 1) Error("Cannot initialize multiple variables");
+      NextToken();
+      int line = tok_.line, col = tok_.col;
+      TConstVal v = ParseConstExpr(t);
+      TConstant k;
+      switch (InitCode(t)) {
+        case kInitInt: k.kind = TConstant::kInt; k.i = v.i; break;
+        case kInitDbl: k.kind = TConstant::kDbl; k.d = v.d; break;
+        case kInitStr: k.kind = TConstant::kStr; k.s = v.s; break;
+        default: ErrorAt(line, col, "Variables of type " + TypeName(t) + " cannot be initialized");
+      }
+      initial = k;
+    }
     Expect(TTok::Semi);
     for (const TToken& n : names) {
       TSymbol s{global ? TSymKind::Global : TSymKind::Local, n.text};
@@ -430,6 +448,7 @@ void TCompiler::ParseVarSection(bool global) {
         s.index = static_cast<uint32_t>(out_.globalInit.size());
         out_.globalInit.push_back(InitCode(t));
         debug_.globals.push_back(dv);
+        if (initial) out_.globalValues.push_back(TGlobalValue{s.index, AddConstant(*initial)});
       } else {
         s.index = static_cast<uint32_t>(nparams_ + localInit_->size());
         localInit_->push_back(InitCode(t));

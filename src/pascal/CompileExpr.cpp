@@ -169,7 +169,10 @@ TNodeP TCompiler::ParseFactor() {
     case TTok::Int: {
       int64_t v = tok_.ival;
       NextToken();
-      return MakeConst(Fits(v, tInteger_) ? tInteger_ : tInt64_, v);
+      TNodeP n = MakeConst(Fits(v, tInteger_) ? tInteger_ : tInt64_, v);
+      n->line = line;  // errors about the number point at it
+      n->col = col;
+      return n;
     }
     case TTok::Real: {
       TNodeP n = NewNode(TNodeKind::Const, tDouble_, line, col);

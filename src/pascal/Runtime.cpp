@@ -121,6 +121,12 @@ void TScriptRuntime::Load(const std::string& codeBytes) {
   }
   globals_.resize(code_.globalInit.size(), MakeNil());
   for (size_t i = 0; i < globals_.size(); ++i) InitSlot(globals_[i], code_.globalInit[i]);
+  for (const TGlobalValue& g : code_.globalValues) {
+    TValue& slot = globals_[g.global];
+    Release(slot);
+    slot = constants_[g.constant];
+    Retain(slot);
+  }
   loaded_ = true;
 }
 
