@@ -219,6 +219,7 @@ TNodeP TCompiler::ParseFactor() {
       ExpectIdent();
       TSymbol* s = Lookup(id.upper);
       if (!s || s->kind != TSymKind::Proc) ErrorAt(id.line, id.col, "Procedure expected after '@'");
+      if (!procInfo_[s->index].outer.empty()) ErrorAt(id.line, id.col, "A nested routine cannot be a procedure value");
       TType* t = NewType(TKind::ProcType, "");
       t->sig = procInfo_[s->index].sig;
       TNodeP n = NewNode(TNodeKind::ProcRef, t, line, col);
