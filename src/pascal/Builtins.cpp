@@ -222,6 +222,7 @@ const std::map<std::string, TFn>& Table() {
       {"FORMAT", [](TNativeCall& c) { c.SetResultStr(FormatValues(c.Str(0), c.Items(1))); return true; }},
       {"RAISEEXCEPTION", [](TNativeCall& c) -> bool { throw Exception(c.Str(0)); }},
       {"GETEXCEPTIONMESSAGE", [](TNativeCall& c) { c.SetResultStr(c.Runtime().CurrentExceptionMessage()); return true; }},
+      {"GETEXCEPTIONCLASSNAME", [](TNativeCall& c) { c.SetResultStr(c.Runtime().CurrentExceptionClass()); return true; }},
       {"ABORT", [](TNativeCall&) -> bool { throw EAbort(); }},
       {"BOOLTOSTR", [](TNativeCall& c) { c.SetResultStr(c.Bool(0) ? "True" : "False"); return true; }},
   };
@@ -261,6 +262,7 @@ const std::vector<std::string>& BuiltinDeclarations() {
       "function Format(Fmt: String; Args: array of const): String;",
       "procedure RaiseException(Msg: String);",
       "function GetExceptionMessage: String;",
+      "function GetExceptionClassName: String;",
       "procedure Abort;",
       "function BoolToStr(B: Boolean): String;",
   };

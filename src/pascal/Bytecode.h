@@ -76,6 +76,13 @@ struct TMemberRef {
   bool hasResult = false;
 };
 
+// A global that starts with a constant's value instead of its init code's
+// ("var X: Integer = 5;"); the constant's kind matches the global's init code.
+struct TGlobalValue {
+  uint32_t global = 0;
+  uint32_t constant = 0;
+};
+
 struct TScriptCode {
   std::vector<TConstant> constants;
   std::vector<TShape> shapes;
@@ -83,10 +90,12 @@ struct TScriptCode {
   std::vector<TImport> imports;
   std::vector<TMemberRef> members;
   std::vector<uint32_t> globalInit;  // one init code per global
+  std::vector<TGlobalValue> globalValues;  // since version 2
 };
 
 constexpr char kCodeMagic[8] = {'O', 'r', 'v', 'o', 'P', 'S', 'C', 0x1A};
-constexpr uint32_t kCodeVersion = 1;
+// Version 2 added globalValues; version 1 code (without them) still loads.
+constexpr uint32_t kCodeVersion = 2;
 
 std::string SaveScriptCode(const TScriptCode& code);
 // Parses and validates; throws Exception with a clear text on damaged code.

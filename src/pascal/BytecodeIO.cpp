@@ -149,6 +149,11 @@ std::string SaveScriptCode(const TScriptCode& c) {
     w.U8(m.hasResult);
   }
   w.Words(c.globalInit);
+  w.U32(static_cast<uint32_t>(c.globalValues.size()));
+  for (const auto& g : c.globalValues) {
+    w.U32(g.global);
+    w.U32(g.constant);
+  }
   return std::move(w.Out());
 }
 
@@ -156,8 +161,9 @@ TScriptCode LoadScriptCode(const std::string& bytes) {
   TReader r(bytes);
   if (bytes.size() < sizeof kCodeMagic || std::memcmp(r.Raw(sizeof kCodeMagic), kCodeMagic, sizeof kCodeMagic) != 0)
     throw Exception("The compiled script code is not in a known format");
-  if (uint32_t v = r.U32(); v != kCodeVersion)
-    throw Exception(Format("The compiled script code has version %u; this runtime reads version %u", v, kCodeVersion));
+  const uint32_t version = r.U32();
+  if (version != 1 && version != kCodeVersion)
+    throw Exception(Format("The compiled script code has version %u; this runtime reads version %u", version, kCodeVersion));
   TScriptCode c;
   c.constants.resize(r.Count(2));
   for (auto& k : c.constants) {
@@ -203,6 +209,13 @@ TScriptCode LoadScriptCode(const std::string& bytes) {
     m.hasResult = r.U8() != 0;
   }
   c.globalInit = r.Words();
+  if (version >= 2) {
+    c.globalValues.resize(r.Count(8));
+    for (auto& g : c.globalValues) {
+      g.global = r.U32();
+      g.constant = r.U32();
+    }
+  }
   if (!r.AtEnd()) TReader::Damaged("data after the end");
   ValidateScriptCode(c);
   return c;

@@ -2,6 +2,7 @@
 // procedures and their signatures, native declaration texts and engine classes.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "pascal/CompilerImpl.h"
 #include "pascal/CodeInfo.h"
@@ -156,7 +157,7 @@ void TCompiler::DeclareSymbol(const std::string& upper, TSymbol sym) {
   auto& scope = locals_ ? *locals_ : globals_;
   auto it = scope.find(upper);
   if (it != scope.end() && !(it->second.kind == TSymKind::Import && sym.kind == TSymKind::Import) &&
-      it->second.kind != TSymKind::Intrinsic)
+      it->second.kind != TSymKind::Intrinsic && !it->second.inherited)
     Error("Duplicate identifier '" + sym.name + "'");
   scope[upper] = std::move(sym);
 }
@@ -420,6 +421,23 @@ void TCompiler::ParseVarSection(bool global) {
     Expect(TTok::Colon);
     TType* t = ParseType();
     if (t->kind == TKind::ArrayConst) Error("'array of const' is only allowed for parameters");
+    // var X: T = constant;  -- globals only, one variable, a simple type
+    std::optional<TConstant> initial;
+    if (Is(TTok::Eq)) {
+      if (!global) Error("Cannot initialize local variables");
+      if (names.size() != 1) Error("Cannot initialize multiple variables");
+      NextToken();
+      int line = tok_.line, col = tok_.col;
+      TConstVal v = ParseConstExpr(t);
+      TConstant k;
+      switch (InitCode(t)) {
+        case kInitInt: k.kind = TConstant::kInt; k.i = v.i; break;
+        case kInitDbl: k.kind = TConstant::kDbl; k.d = v.d; break;
+        case kInitStr: k.kind = TConstant::kStr; k.s = v.s; break;
+        default: ErrorAt(line, col, "Variables of type " + TypeName(t) + " cannot be initialized");
+      }
+      initial = k;
+    }
     Expect(TTok::Semi);
     for (const TToken& n : names) {
       TSymbol s{global ? TSymKind::Global : TSymKind::Local, n.text};
@@ -430,10 +448,13 @@ void TCompiler::ParseVarSection(bool global) {
         s.index = static_cast<uint32_t>(out_.globalInit.size());
         out_.globalInit.push_back(InitCode(t));
         debug_.globals.push_back(dv);
+        if (initial) out_.globalValues.push_back(TGlobalValue{s.index, AddConstant(*initial)});
       } else {
         s.index = static_cast<uint32_t>(nparams_ + localInit_->size());
         localInit_->push_back(InitCode(t));
         localVars_->push_back(dv);
+        s.varId = nextVarId_++;
+        frameVars_.push_back(s);
       }
       DeclareSymbol(n.upper, s);
     }
@@ -573,8 +594,42 @@ void TCompiler::ParseProcedure(bool isFunction) {
 }
 
 // body = { "var" var_section | "const" const_section | "type" type_section } "begin" stmts "end"
-void TCompiler::CompileBody(uint32_t index, TProcInfo& info) {
+void TCompiler::CompileBody(uint32_t index, TProcInfo& info, const std::map<std::string, TSymbol>* outer) {
+  // A nested routine is compiled in the middle of its enclosing one: keep that one's state.
+  struct TSaved {
+    std::map<std::string, TSymbol>* locals;
+    uint32_t proc;
+    TProcInfo* info;
+    uint32_t nparams;
+    int depth, tryDepth, lastLine;
+    uint32_t barrier;
+    int64_t lastInstr;
+    std::vector<uint32_t> exitPatches;
+    std::vector<TLoop> loops;
+    std::vector<TWith> withs;
+    std::vector<TSymbol> frameVars;
+    bool inExcept;
+    bool active;
+  } saved{locals_, curProc_, curInfo_, nparams_, depth_, tryDepth_, lastLine_, barrier_, lastInstr_,
+          std::move(exitPatches_), std::move(loops_), std::move(withs_), std::move(frameVars_), inExcept_,
+          code_ != nullptr};
+  frameVars_.clear();
+  inExcept_ = false;
   std::map<std::string, TSymbol> locals;
+  if (outer) {
+    // what the enclosing routine sees; its variables become the hidden var parameters
+    for (const auto& entry : *outer) {
+      const TSymbol& sym = entry.second;
+      if (sym.kind == TSymKind::Local) {
+        const uint32_t id = sym.varId;
+        auto h = std::find_if(info.hidden.begin(), info.hidden.end(),
+                              [id](const TSymbol& x) { return id != 0 && x.varId == id; });
+        if (h == info.hidden.end()) continue;
+      }
+      TSymbol& copy = locals[entry.first] = sym;
+      copy.inherited = true;
+    }
+  }
   locals_ = &locals;
   curProc_ = index;
   curInfo_ = &info;
@@ -582,7 +637,8 @@ void TCompiler::CompileBody(uint32_t index, TProcInfo& info) {
   dbg_ = &debug_.procs[index];
   localVars_ = &dbg_->locals;
   localInit_ = &code_->localInit;
-  nparams_ = static_cast<uint32_t>(info.sig.params.size());
+  const uint32_t ndeclared = static_cast<uint32_t>(info.sig.params.size());
+  nparams_ = ndeclared + static_cast<uint32_t>(info.hidden.size());
   depth_ = 0;
   tryDepth_ = 0;
   lastLine_ = -1;
@@ -591,20 +647,38 @@ void TCompiler::CompileBody(uint32_t index, TProcInfo& info) {
   exitPatches_.clear();
   loops_.clear();
   withs_.clear();
-  for (uint32_t i = 0; i < nparams_; ++i) {
+  // hidden parameters first in the scope (so declared names shadow them), after the declared ones in the frame
+  std::vector<TDebugVar> hiddenVars;
+  for (uint32_t h = 0; h < info.hidden.size(); ++h) {
+    TSymbol s = info.hidden[h];
+    s.index = ndeclared + h;
+    s.isVarParam = true;
+    s.inherited = true;
+    frameVars_.push_back(s);
+    for (auto& [name, sym] : locals)
+      if (sym.kind == TSymKind::Local && sym.varId == s.varId) sym = s;
+    hiddenVars.push_back(TDebugVar{s.name, TypeName(s.type), {}});
+    for (const auto& f : s.type->fields) hiddenVars.back().fields.push_back(f.name);
+  }
+  for (uint32_t i = 0; i < ndeclared; ++i) {
     const TParam& p = info.sig.params[i];
     TSymbol s{TSymKind::Local, p.name};
     s.type = p.type;
     s.index = i;
     s.isVarParam = p.isVar;
+    s.varId = nextVarId_++;
+    frameVars_.push_back(s);
     localVars_->push_back(TDebugVar{p.name, TypeName(p.type), {}});
     for (const auto& f : p.type->fields) localVars_->back().fields.push_back(f.name);
     DeclareSymbol(Upper(p.name), s);
   }
+  for (auto& v : hiddenVars) localVars_->push_back(std::move(v));
   if (info.sig.result) {
     TSymbol s{TSymKind::Local, "Result"};
     s.type = info.sig.result;
     s.index = nparams_;
+    s.varId = nextVarId_++;
+    frameVars_.push_back(s);
     localInit_->push_back(InitCode(info.sig.result));
     localVars_->push_back(TDebugVar{"Result", TypeName(info.sig.result), {}});
     locals["RESULT"] = s;
@@ -613,6 +687,8 @@ void TCompiler::CompileBody(uint32_t index, TProcInfo& info) {
     if (Accept(TTok::KVar)) ParseVarSection(false);
     else if (Accept(TTok::KConst)) ParseConstSection();
     else if (Accept(TTok::KType)) ParseTypeSection();
+    else if (Accept(TTok::KProcedure)) ParseNestedProcedure(false);
+    else if (Accept(TTok::KFunction)) ParseNestedProcedure(true);
     else break;
   }
   MarkLine(tok_.line, tok_.col);
@@ -623,8 +699,70 @@ void TCompiler::CompileBody(uint32_t index, TProcInfo& info) {
   PatchAll(exitPatches_, Here());
   Emit(TOp::Ret);
   code_->nlocals = static_cast<uint32_t>(nparams_ + localInit_->size());
-  locals_ = nullptr;
-  code_ = nullptr;
+  locals_ = saved.locals;
+  curProc_ = saved.proc;
+  curInfo_ = saved.info;
+  nparams_ = saved.nparams;
+  depth_ = saved.depth;
+  tryDepth_ = saved.tryDepth;
+  lastLine_ = saved.lastLine;
+  barrier_ = saved.barrier;
+  lastInstr_ = saved.lastInstr;
+  exitPatches_ = std::move(saved.exitPatches);
+  loops_ = std::move(saved.loops);
+  withs_ = std::move(saved.withs);
+  frameVars_ = std::move(saved.frameVars);
+  inExcept_ = saved.inExcept;
+  // the procedure tables may have grown: find the enclosing routine's parts again
+  code_ = saved.active ? &out_.procs[curProc_] : nullptr;
+  dbg_ = saved.active ? &debug_.procs[curProc_] : nullptr;
+  localVars_ = saved.active ? &dbg_->locals : nullptr;
+  localInit_ = saved.active ? &code_->localInit : nullptr;
+}
+
+// A routine declared inside another: it sees the enclosing routine's
+// variables (as hidden var parameters), constants, types and earlier nested routines.
+void TCompiler::ParseNestedProcedure(bool isFunction) {
+  int line = tok_.line, col = tok_.col;
+  std::string name = tok_.text, upper = tok_.upper;
+  ExpectIdent();
+  TSignature sig;
+  ParseSignature(sig, isFunction);
+  Expect(TTok::Semi);
+  if (Is(TTok::KForward) || Is(TTok::KExternal)) Error("Nested routines cannot be forward or external");
+  if (sig.params.size() + frameVars_.size() > 255) ErrorAt(line, col, "Too many variables for a nested routine");
+  uint32_t index = static_cast<uint32_t>(procInfo_.size());
+  TProcInfo info;
+  info.name = name;
+  info.sig = sig;
+  info.line = line;
+  info.col = col;
+  info.defined = true;
+  info.hidden = frameVars_;
+  info.outer = curInfo_->name;
+  procInfo_.push_back(info);
+  TProcCode pc;
+  pc.name = "!" + curInfo_->name + "." + name;  // '!': not callable by name from the engine
+  for (const auto& p : sig.params) pc.params.push_back(TypeCode(p.type, p.isVar));
+  for (const auto& h : info.hidden) pc.params.push_back(TypeCode(h.type, true));
+  pc.result = sig.result ? TypeCode(sig.result, false) : static_cast<uint8_t>(kTypeVoid);
+  out_.procs.push_back(pc);
+  debug_.procs.emplace_back();
+  TSymbol s{TSymKind::Proc, name};
+  s.index = index;
+  DeclareSymbol(upper, s);
+  std::map<std::string, TSymbol> outer = *locals_;
+  CompileBody(index, procInfo_[index], &outer);
+  Expect(TTok::Semi);
+}
+
+// The references a call passes for a nested routine's hidden parameters.
+void TCompiler::EmitHiddenArgs(uint32_t procIndex) {
+  for (const TSymbol& h : procInfo_[procIndex].hidden) {
+    auto v = std::find_if(frameVars_.begin(), frameVars_.end(), [&](const TSymbol& x) { return x.varId == h.varId; });
+    if (v == frameVars_.end()) Error("'" + procInfo_[procIndex].name + "' cannot be called here");
+    Emit(v->isVarParam ? TOp::LdL : TOp::MkRefL, v->index);
+  }
 }
 
 void TCompiler::DeclareNativeText(const std::string& declText) {

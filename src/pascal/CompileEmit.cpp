@@ -104,6 +104,7 @@ void TCompiler::EmitExpr(const TNode* n) {
       break;
     case TNodeKind::Call:
       EmitArgs(n, 0);
+      EmitHiddenArgs(n->index);
       Emit(TOp::Call, n->index);
       break;
     case TNodeKind::CallImport:

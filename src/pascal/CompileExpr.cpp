@@ -44,6 +44,22 @@ TConstVal TCompiler::ParseConstExpr(TType* expected) {
   return n->cval;
 }
 
+// A cast of an object to class type to: an upcast (or nil) needs no code; a
+// downcast is checked when it runs ("Invalid typecast").
+TNodeP TCompiler::MakeClassCast(TNodeP a, TType* to, int line, int col) {
+  bool upcast = a->type->kind == TKind::Nil;
+  for (TClassInfo* c = a->type->cls; c && !upcast; c = c->parent) upcast = c == to->cls;
+  if (upcast) {
+    a->type = to;
+    return a;
+  }
+  TNodeP n = NewNode(TNodeKind::Convert, to, line, col);
+  n->op = kConvClass;
+  n->index = AddMember(to->cls->upper, "", 3, 0, false);
+  AddKid(n, std::move(a));
+  return n;
+}
+
 // expr = simple [ relop simple ]
 TNodeP TCompiler::ParseExpr() {
   TNodeP a = ParseSimple();
@@ -126,6 +142,17 @@ TNodeP TCompiler::ParseTerm() {
       case TTok::KAnd: op = kOpAnd; break;
       case TTok::KShl: op = kOpShl; break;
       case TTok::KShr: op = kOpShr; break;
+      case TTok::KAs: {
+        // expr "as" ClassName: a checked class cast, like ClassName(expr)
+        int line = tok_.line, col = tok_.col;
+        NextToken();
+        TType* t = Is(TTok::Ident) ? FindType(tok_.upper) : nullptr;
+        if (!t || t->kind != TKind::Class) Error("Class type expected");
+        NextToken();
+        if (a->type->kind != TKind::Class && a->type->kind != TKind::Nil) ErrorAt(line, col, "Object expected");
+        a = MakeClassCast(std::move(a), t, line, col);
+        continue;
+      }
       default: return a;
     }
     int line = tok_.line, col = tok_.col;
@@ -142,7 +169,10 @@ TNodeP TCompiler::ParseFactor() {
     case TTok::Int: {
       int64_t v = tok_.ival;
       NextToken();
-      return MakeConst(Fits(v, tInteger_) ? tInteger_ : tInt64_, v);
+      TNodeP n = MakeConst(Fits(v, tInteger_) ? tInteger_ : tInt64_, v);
+      n->line = line;  // errors about the number point at it
+      n->col = col;
+      return n;
     }
     case TTok::Real: {
       TNodeP n = NewNode(TNodeKind::Const, tDouble_, line, col);
@@ -189,6 +219,7 @@ TNodeP TCompiler::ParseFactor() {
       ExpectIdent();
       TSymbol* s = Lookup(id.upper);
       if (!s || s->kind != TSymKind::Proc) ErrorAt(id.line, id.col, "Procedure expected after '@'");
+      if (!procInfo_[s->index].outer.empty()) ErrorAt(id.line, id.col, "A nested routine cannot be a procedure value");
       TType* t = NewType(TKind::ProcType, "");
       t->sig = procInfo_[s->index].sig;
       TNodeP n = NewNode(TNodeKind::ProcRef, t, line, col);
@@ -323,20 +354,8 @@ TNodeP TCompiler::ParseIdentifier(const TToken& t) {
         AddKid(n, std::move(a));
         return n;
       }
-      if (to->kind == TKind::Class && (from->kind == TKind::Class || from->kind == TKind::Nil)) {
-        bool upcast = from->kind == TKind::Nil;
-        for (TClassInfo* c = from->cls; c && !upcast; c = c->parent) upcast = c == to->cls;
-        if (upcast) {
-          a->type = to;
-          return a;
-        }
-        // a downcast is checked when it runs
-        TNodeP n = NewNode(TNodeKind::Convert, to, t.line, t.col);
-        n->op = kConvClass;
-        n->index = AddMember(to->cls->upper, "", 3, 0, false);
-        AddKid(n, std::move(a));
-        return n;
-      }
+      if (to->kind == TKind::Class && (from->kind == TKind::Class || from->kind == TKind::Nil))
+        return MakeClassCast(std::move(a), to, t.line, t.col);
       if (to->kind == TKind::Str && (from->kind == TKind::Str || from->kind == TKind::Char)) return Coerce(std::move(a), to, "typecast");
       if (to->kind == TKind::Dbl && (from->kind == TKind::Int || from->kind == TKind::Dbl)) return Coerce(std::move(a), to, "typecast");
       if (SameType(to, from)) return a;

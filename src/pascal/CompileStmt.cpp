@@ -1,4 +1,6 @@
 // Statements.
+#include <optional>
+
 #include "pascal/CompilerImpl.h"
 
 namespace orvo::pascal {
@@ -8,6 +10,16 @@ uint32_t TCompiler::NewTemp(TType* t) {
   localInit_->push_back(InitCode(t));
   localVars_->push_back(TDebugVar{"", TypeName(t), {}});
   return slot;
+}
+
+// The type of the variable an "on E: Exception do" handler binds.
+TType* TCompiler::ExceptionType() {
+  if (!tException_) {
+    tException_ = NewType(TKind::Record, "Exception");
+    tException_->fields.push_back(TField{"Message", "MESSAGE", tString_});
+    tException_->fields.push_back(TField{"ClassName", "CLASSNAME", tString_});
+  }
+  return tException_;
 }
 
 void TCompiler::EmitLeave(uint32_t targetDepth, std::vector<uint32_t>& patches) {
@@ -304,13 +316,39 @@ void TCompiler::ParseTry() {
     bool saveExcept = inExcept_;
     inExcept_ = true;
     if (Is(TTok::Ident) && tok_.upper == "ON") {
-      // on [E:] Exception do stmt  -- every script exception matches
+      // on [E:] Exception do stmt  -- every script exception matches; E
+      // holds the exception's Message and ClassName while stmt runs.
       NextToken();
+      TToken name = tok_;
       ExpectIdent();
-      if (Accept(TTok::Colon)) ExpectIdent();
+      bool bind = Accept(TTok::Colon);
+      if (bind) ExpectIdent();
       if (!(Is(TTok::KDo))) Error("'do' expected");
       NextToken();
+      std::optional<TSymbol> shadowed;
+      if (bind) {
+        if (auto it = locals_->find(name.upper); it != locals_->end()) shadowed = it->second;
+        TType* t = ExceptionType();
+        TSymbol sym{TSymKind::Local, name.text};
+        sym.type = t;
+        sym.index = NewTemp(t);
+        localVars_->back().name = name.text;
+        for (const auto& f : t->fields) localVars_->back().fields.push_back(f.name);
+        const char* getters[] = {"GETEXCEPTIONMESSAGE", "GETEXCEPTIONCLASSNAME"};
+        for (uint32_t f = 0; f < 2; ++f) {
+          auto imp = globals_.find(getters[f]);
+          if (imp == globals_.end() || imp->second.kind != TSymKind::Import) Error("Exception handlers are not available");
+          Emit(TOp::LdL, sym.index);
+          Emit(TOp::CallI, imp->second.index);
+          Emit(TOp::StF, f);
+        }
+        (*locals_)[name.upper] = sym;
+      }
       ParseStatement();
+      if (bind) {
+        if (shadowed) (*locals_)[name.upper] = *shadowed;
+        else locals_->erase(name.upper);
+      }
       Accept(TTok::Semi);
     } else {
       ParseStatementList(TTok::KEnd);

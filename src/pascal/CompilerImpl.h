@@ -88,6 +88,8 @@ struct TSymbol {
   TConstVal value;            // constants
   uint32_t index = 0;         // slot, procedure, import or intrinsic number
   bool isVarParam = false;    // locals holding a reference
+  uint32_t varId = 0;         // variables: who they are, across nested routines (0: a temporary)
+  bool inherited = false;     // in a nested routine: seen from the enclosing routine (may be shadowed)
 };
 
 // A user procedure as the compiler knows it.
@@ -97,6 +99,10 @@ struct TProcInfo {
   bool defined = false;
   bool forward = false;
   int line = 0, col = 0;
+  // A nested routine's hidden var parameters (after the declared ones): the
+  // variables of the enclosing routines, which every call passes by reference.
+  std::vector<TSymbol> hidden;
+  std::string outer;  // the enclosing routine (empty at the top level)
 };
 
 // Expression trees. Designators (names, fields, elements, properties) can be
@@ -157,7 +163,9 @@ private:
   void DeclareClassNames(const std::vector<TClassDecl>& classes);
   void DeclareClasses(const std::vector<TClassDecl>& classes);
   TType* TypeFromText(const std::string& text);
-  void CompileBody(uint32_t procIndex, TProcInfo& info);
+  void CompileBody(uint32_t procIndex, TProcInfo& info, const std::map<std::string, TSymbol>* outer = nullptr);
+  void ParseNestedProcedure(bool isFunction);
+  void EmitHiddenArgs(uint32_t procIndex);
   void DeclareSymbol(const std::string& upper, TSymbol sym);
   TSymbol* Lookup(const std::string& upper);
 
@@ -192,6 +200,7 @@ private:
   TNodeP ParsePostfix(TNodeP base);
   TNodeP MakeBinary(uint32_t op, TNodeP a, TNodeP b, int line, int col);
   TNodeP Coerce(TNodeP n, TType* to, const char* what);
+  TNodeP MakeClassCast(TNodeP a, TType* to, int line, int col);
   TNodeP MakeConst(TType* t, int64_t i);
   TNodeP Fold(TNodeP n);
   TConstVal ParseConstExpr(TType* expected = nullptr);
@@ -221,6 +230,7 @@ private:
   TNodeP ParseCondition();
   void EmitLeave(uint32_t targetDepth, std::vector<uint32_t>& patches);
   uint32_t NewTemp(TType* t);
+  TType* ExceptionType();
 
   // --- emission
   // The current position; taking it (as a jump target or line start) stops
@@ -250,7 +260,7 @@ private:
   std::deque<std::unique_ptr<TClassInfo>> classes_;
   std::map<std::string, TSymbol> globals_;
   std::map<std::string, TSymbol>* locals_ = nullptr;
-  std::vector<TProcInfo> procInfo_;
+  std::deque<TProcInfo> procInfo_;  // a deque: nested routines add to it while an outer one is compiled
   std::vector<TSymbol*> withScopes_;  // (unused placeholder for later with-scopes)
 
   TScriptCode out_;
@@ -277,6 +287,8 @@ private:
     TType* type;
   };
   std::vector<TWith> withs_;
+  std::vector<TSymbol> frameVars_;  // every variable the current routine reaches (own and hidden)
+  uint32_t nextVarId_ = 1;
   bool inExcept_ = false;
   // Bounds the parser's recursion so hostile source cannot exhaust the stack.
   int nesting_ = 0;
@@ -295,6 +307,7 @@ private:
   // Types everybody uses.
   TType *tInteger_, *tInt64_, *tCardinal_, *tByte_, *tWord_, *tShortInt_, *tSmallInt_, *tBoolean_, *tChar_,
       *tString_, *tDouble_, *tVoid_, *tNil_, *tArrayConst_, *tAnyArray_, *tArrayOfString_, *tEmptySet_, *tObject_;
+  TType* tException_ = nullptr;  // made when a handler first binds an exception
 };
 
 }  // namespace orvo::pascal

@@ -121,6 +121,12 @@ void TScriptRuntime::Load(const std::string& codeBytes) {
   }
   globals_.resize(code_.globalInit.size(), MakeNil());
   for (size_t i = 0; i < globals_.size(); ++i) InitSlot(globals_[i], code_.globalInit[i]);
+  for (const TGlobalValue& g : code_.globalValues) {
+    TValue& slot = globals_[g.global];
+    Release(slot);
+    slot = constants_[g.constant];
+    Retain(slot);
+  }
   loaded_ = true;
 }
 
@@ -516,6 +522,12 @@ std::string TScriptRuntime::CurrentExceptionMessage() const {
   for (size_t i = blocks_.size(); i-- > 0;)
     if (blocks_[i].kind == TBlock::kInExcept && blocks_[i].exc) return blocks_[i].exc->Message();
   return "(There is no current exception)";
+}
+
+std::string TScriptRuntime::CurrentExceptionClass() const {
+  for (size_t i = blocks_.size(); i-- > 0;)
+    if (blocks_[i].kind == TBlock::kInExcept && blocks_[i].exc) return blocks_[i].exc->ExceptionClass();
+  return "";
 }
 
 bool TScriptRuntime::HasCurrentException() const {

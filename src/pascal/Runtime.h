@@ -161,6 +161,8 @@ public:
 
   // --- the exception being handled by the script (GetExceptionMessage)
   std::string CurrentExceptionMessage() const;
+  // Its class ("Exception", "EAbort", an engine exception's class), '' when there is none.
+  std::string CurrentExceptionClass() const;
   bool HasCurrentException() const;
 
   // --- limits and hooks

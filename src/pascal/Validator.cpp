@@ -31,6 +31,14 @@ public:
     if (c_.globalInit.size() > (1u << 20)) Invalid("too many globals");
     for (uint32_t init : c_.globalInit) globalSlots += InitSize(init);
     if (globalSlots > 4 * kMaxShapeSlots) Invalid("globals too large");
+    for (const TGlobalValue& g : c_.globalValues) {
+      if (g.global >= c_.globalInit.size() || g.constant >= c_.constants.size()) Invalid("global value");
+      const uint32_t init = c_.globalInit[g.global];
+      const TConstant::TKind kind = c_.constants[g.constant].kind;
+      if (!((kind == TConstant::kInt && init == kInitInt) || (kind == TConstant::kDbl && init == kInitDbl) ||
+            (kind == TConstant::kStr && init == kInitStr)))
+        Invalid("global value type");
+    }
     for (const auto& imp : c_.imports) {
       if (imp.name.empty() || imp.params.size() > 255) Invalid("import");
       for (uint8_t t : imp.params)

@@ -206,15 +206,38 @@ begin
   D := TDerived(Make(Kind));
   Result := Result + 'cast';
 end;
+function TestAs(Kind: Integer): String;
+var B: TBase; D: TDerived;
+begin
+  D := Make(Kind) as TDerived;
+  B := D as TBase;  // an upcast
+  if B = nil then Result := 'nil' else Result := 'as';
+  if (Make(Kind) as TDerived) is TDerived then Result := Result + ' is';
+end;
 begin end.)");
   EXPECT_EQ("is cast", CallStr(rt, "Test", {TCallArg::Int(1)}));
   EXPECT_EQ("not cast", CallStr(rt, "Test", {TCallArg::Int(0)}));
-  try {
-    CallStr(rt, "Test", {TCallArg::Int(2)});
-    FAIL() << "no error";
-  } catch (const EScriptError& e) {
-    EXPECT_EQ("Invalid typecast", e.Message());
+  EXPECT_EQ("as is", CallStr(rt, "TestAs", {TCallArg::Int(1)}));
+  EXPECT_EQ("nil", CallStr(rt, "TestAs", {TCallArg::Int(0)}));
+  for (const char* proc : {"Test", "TestAs"}) {
+    try {
+      CallStr(rt, proc, {TCallArg::Int(2)});
+      FAIL() << "no error";
+    } catch (const EScriptError& e) {
+      EXPECT_EQ("Invalid typecast", e.Message());
+    }
   }
+}
+
+TEST(RuntimeHost, AsNeedsAnObjectAndAClassType) {
+  TScriptRuntime rt;
+  rt.RegisterClass({"TBase", "", {}, {}}, [](const std::string&, TMemberKind, TNativeCall&) { return false; });
+  TCompileResult r1 = CompileScript("var I: Integer; B: TBase; begin B := I as TBase; end.", "t.pas", rt.Declarations());
+  ASSERT_FALSE(r1.Ok());
+  EXPECT_NE(std::string::npos, r1.errors[0].find("Object expected")) << r1.errors[0];
+  TCompileResult r2 = CompileScript("var B: TBase; begin B := B as Integer; end.", "t.pas", rt.Declarations());
+  ASSERT_FALSE(r2.Ok());
+  EXPECT_NE(std::string::npos, r2.errors[0].find("Class type expected")) << r2.errors[0];
 }
 
 TEST(RuntimeHost, CallByNameConvertsArgumentsAndDropsThePlaceholder) {
@@ -289,10 +312,54 @@ TEST(RuntimeHost, LineHookAndDescribeVariable) {
 
 // Every truncation and every single-byte change of valid code either fails to
 // load with a clear error or loads and runs without harm.
+TEST(RuntimeHost, InitialisedGlobalsLoadAndOlderCodeStillLoads) {
+  TNativeDeclarations none;
+  TCompileResult c = CompileScript(R"(
+var N: Integer = 5; S: String = 'x'; D: Double = 0.5;
+function Get: String;
+begin
+  Result := IntToStr(N) + S + FloatToStr(D);
+end;
+begin end.)", "g.pas", none);
+  ASSERT_TRUE(c.Ok()) << c.errors[0];
+  {
+    TScriptRuntime rt;
+    rt.Load(c.code);
+    EXPECT_EQ("5x0.5", CallStr(rt, "Get"));
+  }
+  // version 1 code had no initial values: it loads, its globals start empty
+  TScriptCode old = LoadScriptCode(c.code);
+  old.globalValues.clear();
+  std::string v1 = SaveScriptCode(old);
+  ASSERT_EQ(0, v1.compare(v1.size() - 4, 4, std::string(4, '\0')));
+  v1.resize(v1.size() - 4);
+  v1[8] = 1;
+  TScriptRuntime rt1;
+  rt1.Load(v1);
+  EXPECT_EQ("00", CallStr(rt1, "Get"));
+  // version 2 without the table, and unknown versions, are refused
+  v1[8] = 2;
+  EXPECT_THROW(LoadScriptCode(v1), orvo::Exception);
+  v1[8] = 3;
+  EXPECT_THROW(LoadScriptCode(v1), orvo::Exception);
+  // an initial value must fit its global
+  TScriptCode bad = LoadScriptCode(c.code);
+  ASSERT_EQ(3u, bad.globalValues.size());
+  std::swap(bad.globalValues[0].constant, bad.globalValues[1].constant);  // a string for an Integer
+  EXPECT_THROW(ValidateScriptCode(bad), orvo::Exception);
+  bad = LoadScriptCode(c.code);
+  bad.globalValues[0].global = static_cast<uint32_t>(bad.globalInit.size());
+  EXPECT_THROW(ValidateScriptCode(bad), orvo::Exception);
+  bad = LoadScriptCode(c.code);
+  bad.globalValues[2].constant = static_cast<uint32_t>(bad.constants.size());
+  EXPECT_THROW(ValidateScriptCode(bad), orvo::Exception);
+}
+
 TEST(RuntimeHost, DamagedCodeIsRefusedOrHarmless) {
   TNativeDeclarations none;
   TCompileResult c = CompileScript(R"(
 type TR = record A: Integer; S: String; end;
+var G: String = 'g'; K: Integer = 7;
 function F(N: Integer): String;
 var R: TR; I: Integer; X: array of Integer;
 begin
@@ -300,7 +367,7 @@ begin
   for I := 0 to 2 do X[I] := I * N;
   R.S := 'r';
   try
-    Result := R.S + IntToStr(X[2] div N);
+    Result := R.S + G + IntToStr(X[2] div N + K);
   finally
     R.A := 1;
   end;
