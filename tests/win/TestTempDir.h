@@ -13,9 +13,13 @@ namespace orvo::test {
 class TTempDir {
 public:
   TTempDir() {
+    // Wine reuses process numbers at once: a folder an earlier process left
+    // behind is never reused, the first free name wins.
     static int serial = 0;
-    path_ = GetTempDir() + Format("orvo-test-%lu-%d", GetCurrentProcessId(), ++serial);
-    CreateDirectoryA(path_.c_str(), nullptr);
+    for (int tries = 0; tries < 1000; ++tries) {
+      path_ = GetTempDir() + Format("orvo-test-%lu-%d", GetCurrentProcessId(), ++serial);
+      if (CreateDirectoryA(path_.c_str(), nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
   }
   ~TTempDir() { RemoveTree(path_); }
   const std::string& Path() const { return path_; }

@@ -22,7 +22,7 @@
 #include "formats/MessageSource.h"
 #include "formats/PasswordHash.h"
 #include "formats/SetupDataBlocks.h"
-#include "formats/SetupFileLocation.h"
+#include "formats/FileDataLocation.h"
 #include "formats/SliceNames.h"
 #include "formats/static_codecs/StaticCodecs.h"
 #include "pascal/Compiler.h"
