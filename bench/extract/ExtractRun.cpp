@@ -28,19 +28,6 @@ struct THost : TFileExtractorHost {
   bool AskForDisk(int32_t, const std::string& name, std::string&) override { throw Exception("missing " + name); }
 };
 
-class TDiscard : public TByteStream {
-public:
-  uint32_t Read(void*, uint32_t) override { return 0; }
-  void Write(const void*, uint32_t n) override { pos_ += n; }
-  uint64_t Position() override { return pos_; }
-  uint64_t Size() override { return pos_; }
-  void Seek(uint64_t p) override { pos_ = p; }
-  void Truncate() override {}
-
-private:
-  uint64_t pos_ = 0;
-};
-
 // The records as the setup data stores them: 69 bytes each, the same in both trees.
 constexpr uint32_t kRecordSize = 69;
 
@@ -107,7 +94,7 @@ int ExtractOnly(const std::string& work) {
     s.CompressionMethod = 3;
     TFileExtractor x(s, host);
     for (const auto& l : locations) {
-      TDiscard d;
+      TDiscardStream d;
       x.SeekToFile(l);
       x.ExtractFileData(l, d, {}, true);
     }

@@ -57,6 +57,21 @@ private:
   uint64_t pos_ = 0;
 };
 
+// A sink that keeps nothing: counts what is written (reading and verifying
+// without storing).
+class TDiscardStream : public TByteStream {
+public:
+  uint32_t Read(void*, uint32_t) override { return 0; }
+  void Write(const void*, uint32_t count) override { pos_ += count; }
+  uint64_t Position() override { return pos_; }
+  uint64_t Size() override { return pos_; }
+  void Seek(uint64_t position) override { pos_ = position; }
+  void Truncate() override {}
+
+private:
+  uint64_t pos_ = 0;
+};
+
 enum class FileOpenMode { Read, CreateAlways, ReadWrite };
 
 // Opens a file with the host's own file API: POSIX natively, TFile on Win32.

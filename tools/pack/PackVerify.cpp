@@ -24,20 +24,6 @@ const char kUsage[] =
     "usage: orvo-pack verify FILE [--password P]\n"
     "  FILE: a loader executable, a setup-0.bin file, or a setup program with its -0.bin beside it";
 
-// A destination that keeps nothing: verification only reads.
-class TDiscardStream : public TByteStream {
-public:
-  uint32_t Read(void*, uint32_t) override { return 0; }
-  void Write(const void*, uint32_t count) override { pos_ += count; }
-  uint64_t Position() override { return pos_; }
-  uint64_t Size() override { return pos_; }
-  void Seek(uint64_t p) override { pos_ = p; }
-  void Truncate() override {}
-
-private:
-  uint64_t pos_ = 0;
-};
-
 [[noreturn]] void Fault(const std::string& what) { throw Exception(what); }
 
 // The slice's header: signature and the size of the whole file.
