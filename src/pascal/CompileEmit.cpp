@@ -136,8 +136,14 @@ void TCompiler::EmitExpr(const TNode* n) {
       break;
     }
     case TNodeKind::Convert:
+      if (n->op == kConvExcCur) {
+        Emit(TOp::ExcCur);
+        break;
+      }
       EmitExpr(n->kids[0].get());
-      if (n->op == kConvIntToDbl) Emit(TOp::I2F);
+      if (n->op == kConvExcNew) Emit(TOp::ExcNew, n->index);
+      else if (n->op == kConvObjInfo) Emit(TOp::ObjInfo, n->index);
+      else if (n->op == kConvIntToDbl) Emit(TOp::I2F);
       else if (n->op == kConvCharToStr) Emit(TOp::Chr2S);
       else if (n->op == kConvWrap && n->index != kWidthI64) Emit(TOp::Wrap, n->index);
       else if (n->op == kConvClass) Emit(TOp::ChkCls, n->index);
