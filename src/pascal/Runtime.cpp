@@ -9,6 +9,7 @@
 
 #include "base/StrFormat.h"
 #include "pascal/Builtins.h"
+#include "pascal/StandardClasses.h"
 
 namespace orvo::pascal {
 namespace {
@@ -28,6 +29,7 @@ TScriptRuntime::TScriptRuntime() : stack_(new TValue[kStackSlots]) {
     s->s = std::string(1, static_cast<char>(c));
     charStrings_.push_back(s);
   }
+  RegisterStandardClasses(*this);
 }
 
 bool EScriptError::IsA(const std::string& upperName) const {
@@ -571,7 +573,7 @@ TValue* TScriptRuntime::CallMember(uint32_t member, TValue* sp) {
         const TClassReg& reg = classes_[static_cast<size_t>(cls)];
         if (reg.handler) {
           TNativeCall call(*this, m.member, obj + 1, 0, nullptr);
-          call.SetSelf(ptr);
+          call.SetSelf(ptr, host->classIndex);
           done = reg.handler(m.member, TMemberKind::Free, call);
         }
         cls = reg.decl.parent.empty() ? -1 : ClassIndex(Upper(reg.decl.parent));
@@ -601,7 +603,7 @@ TValue* TScriptRuntime::CallMember(uint32_t member, TValue* sp) {
     ~TGuard() { Release(v); }
   } guard{result};
   TNativeCall call(*this, m.member, obj + 1, nargs, hasResult ? &result : nullptr);
-  call.SetSelf(obj->tag == TTag::Obj ? static_cast<THostObject*>(obj->o)->ptr : nullptr);
+  if (obj->tag == TTag::Obj) call.SetSelf(static_cast<THostObject*>(obj->o)->ptr, static_cast<THostObject*>(obj->o)->classIndex);
   if (!m.handler || !m.handler(m.member, m.kind, call)) Fault("Could not call proc");
   if (m.kind == TMemberKind::Constructor && result.tag != TTag::Obj) Fault("Could not call proc");
   for (TValue* v = obj; v < sp; ++v) Release(*v);
@@ -744,6 +746,11 @@ std::string TNativeCall::Str(size_t i) const {
   if (v.tag == TTag::Str) return StrOf(v);
   if (v.tag == TTag::Int) return std::string(1, static_cast<char>(v.i));
   return std::string();
+}
+
+int TNativeCall::ObjectClass(size_t i) const {
+  const TValue& v = Arg(i);
+  return v.tag == TTag::Obj && static_cast<THostObject*>(v.o)->ptr ? static_cast<THostObject*>(v.o)->classIndex : -1;
 }
 
 void* TNativeCall::Object(size_t i) const {

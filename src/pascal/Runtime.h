@@ -69,7 +69,14 @@ public:
   const std::string& Name() const { return name_; }  // upper-case
   size_t Count() const { return count_; }
   void* Self() const { return self_; }
-  void SetSelf(void* self) { self_ = self; }
+  void SetSelf(void* self, int cls = -1) {
+    self_ = self;
+    selfClass_ = cls;
+  }
+  // The registered class index of Self's object (-1: not known to the runtime).
+  int SelfClass() const { return selfClass_; }
+  // The class index of object argument i (-1: nil or not known).
+  int ObjectClass(size_t i) const;
 
   // Argument i (dereferenced when it is a var parameter).
   const TValue& Arg(size_t i) const;
@@ -115,6 +122,7 @@ private:
   size_t count_;
   TValue* result_;
   void* self_ = nullptr;
+  int selfClass_ = -1;
 };
 
 // Answers whether it handled the call; an unhandled call is the script error
