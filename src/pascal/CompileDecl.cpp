@@ -1083,6 +1083,8 @@ bool TCompiler::SameType(TType* a, TType* b) const {
     case TKind::Int: return a->width == b->width;
     case TKind::Bool: case TKind::Char: case TKind::Str: case TKind::Dbl: return true;
     case TKind::DynArray: return SameType(a->elem, b->elem);
+    // static arrays of the same bounds and element type (array[0..2] of Integer twice) are one type
+    case TKind::StaticArray: return a->low == b->low && a->high == b->high && SameType(a->elem, b->elem);
     case TKind::Set: return SameType(a->elem, b->elem) || a == tEmptySet_ || b == tEmptySet_;
     default: return false;
   }
