@@ -6,6 +6,7 @@
 // Cases also see a test class with an owner, as the engine's controls have:
 //   TTestItem = class: constructor Create(AOwner: TTestItem); Name: String;
 //   ChildCount: Integer; Free frees the item and the items it owns.
+// and the engine's event prototypes (a routine named like an event must match it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <sstream>
 
 #include "pascal/Compiler.h"
+#include "pascal/EventDeclarations.h"
 #include "pascal/Runtime.h"
 
 using namespace orvo::pascal;
@@ -126,6 +128,7 @@ TEST_P(ScriptCase, Runs) {
   TScriptRuntime rt;
   TTestItems items;  // freed before the runtime
   RegisterTestItem(rt, items);
+  for (const std::string& d : SetupEventDeclarations()) rt.RegisterEvent(d);
   std::vector<std::string> output;
   rt.RegisterFunction("procedure Log(S: String);", [&](TNativeCall& c) {
     output.push_back(c.Str(0));
