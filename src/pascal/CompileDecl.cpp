@@ -752,6 +752,7 @@ void TCompiler::CompileBody(uint32_t index, TProcInfo& info, const std::map<std:
   depth_ = 0;
   tryDepth_ = 0;
   lastLine_ = -1;
+  posLine_ = -1;
   barrier_ = 0;
   lastInstr_ = -1;
   exitPatches_.clear();
@@ -816,6 +817,7 @@ void TCompiler::CompileBody(uint32_t index, TProcInfo& info, const std::map<std:
   depth_ = saved.depth;
   tryDepth_ = saved.tryDepth;
   lastLine_ = saved.lastLine;
+  posLine_ = -1;
   barrier_ = saved.barrier;
   lastInstr_ = saved.lastInstr;
   exitPatches_ = std::move(saved.exitPatches);
@@ -1125,6 +1127,10 @@ uint32_t TCompiler::AddMember(const std::string& cls, const std::string& member,
 }
 
 uint32_t TCompiler::Emit(TOp op, uint32_t a) {
+  if (exprLine_ > 0 && exprLine_ != posLine_ && dbg_) {
+    posLine_ = exprLine_;
+    dbg_->lines.push_back(TLineEntry{Here(), static_cast<uint32_t>(exprLine_), static_cast<uint32_t>(exprCol_) | kLineContinues});
+  }
   uint32_t at = static_cast<uint32_t>(code_->code.size());
   // LdL a; LdL b -> LdL2 (a | b << 12) when nothing jumps between them
   if (op == TOp::LdL && a < 4096 && lastInstr_ >= 0 && static_cast<uint32_t>(lastInstr_) + 1 == at &&
@@ -1157,6 +1163,7 @@ void TCompiler::PatchAll(std::vector<uint32_t>& at, uint32_t target) {
 void TCompiler::MarkLine(int line, int col) {
   if (!dbg_ || line == lastLine_) return;
   lastLine_ = line;
+  posLine_ = line;
   uint32_t pos = Here();
   if (!dbg_->lines.empty() && dbg_->lines.back().pos == pos) {
     dbg_->lines.back().line = static_cast<uint32_t>(line);

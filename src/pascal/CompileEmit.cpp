@@ -71,6 +71,17 @@ void TCompiler::EmitValue(const TNode* n) {
 }
 
 void TCompiler::EmitExpr(const TNode* n) {
+  const int saveLine = exprLine_, saveCol = exprCol_;
+  if (n->line > 0) {
+    exprLine_ = n->line;
+    exprCol_ = n->col;
+  }
+  EmitExprAt(n);
+  exprLine_ = saveLine;
+  exprCol_ = saveCol;
+}
+
+void TCompiler::EmitExprAt(const TNode* n) {
   switch (n->kind) {
     case TNodeKind::Const: EmitPushConst(n->cval, n->type); break;
     case TNodeKind::ObjNil: Emit(TOp::PushNil); break;

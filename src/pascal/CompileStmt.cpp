@@ -26,6 +26,8 @@ void TCompiler::ParseStatementList(TTok end1, TTok end2) {
   for (;;) {
     if (!Is(TTok::Semi) && !Is(end1) && !(end2 != TTok::End && Is(end2))) ParseStatement();
     if (!Accept(TTok::Semi)) break;
+    // "if C then A; else B": the ';' ended the if statement
+    if (Is(TTok::KElse)) ErrorAt(prev_.line, prev_.col, "';' not allowed before 'ELSE'");
   }
   if (!Is(end1) && !(end2 != TTok::End && Is(end2)))
     Error(std::string("';' expected but ") + TokenText(tok_.kind) + " found");
@@ -35,6 +37,17 @@ void TCompiler::ParseStatement() {
   TNestGuard guard(*this);
   MarkLine(tok_.line, tok_.col);
   depth_ = 0;
+  // the statement's own instructions (stores, jumps) belong to its first line
+  struct TLineScope {
+    TCompiler& c;
+    int line, col;
+    ~TLineScope() {
+      c.exprLine_ = line;
+      c.exprCol_ = col;
+    }
+  } scope{*this, exprLine_, exprCol_};
+  exprLine_ = tok_.line;
+  exprCol_ = tok_.col;
   switch (tok_.kind) {
     case TTok::Semi: case TTok::KEnd: case TTok::KElse: case TTok::KUntil: case TTok::KExcept: case TTok::KFinally:
       return;  // the empty statement
@@ -240,13 +253,27 @@ void TCompiler::ParseCase() {
   EmitExpr(sel.get());
   Emit(TOp::StL, temp);
   std::vector<uint32_t> ends;
+  // labels seen so far: a value or range that overlaps an earlier one is an error
+  std::vector<std::pair<int64_t, int64_t>> seen;
+  std::vector<std::pair<std::string, std::string>> seenStr;
   while (!Is(TTok::KElse) && !Is(TTok::KEnd)) {
     std::vector<uint32_t> hits;
     do {
+      int labelLine = tok_.line, labelCol = tok_.col;
       TConstVal lo = ParseConstExpr(st->kind == TKind::Str ? tString_ : nullptr);
       bool range = Accept(TTok::DotDot);
       TConstVal hi = range ? ParseConstExpr(st->kind == TKind::Str ? tString_ : nullptr) : lo;
       if (!isStr && st->kind != TKind::Str && (!IsOrdinal(lo.type) || !IsOrdinal(hi.type))) Error("Ordinal constant expected");
+      if (st->kind == TKind::Str) {
+        for (const auto& [a, b] : seenStr)
+          if (!(hi.s < a || lo.s > b)) ErrorAt(labelLine, labelCol, "Duplicate case label");
+        seenStr.emplace_back(lo.s, hi.s);
+      } else {
+        if (range && hi.i < lo.i) ErrorAt(labelLine, labelCol, "Low bound exceeds high bound");
+        for (const auto& [a, b] : seen)
+          if (!(hi.i < a || lo.i > b)) ErrorAt(labelLine, labelCol, "Duplicate case label");
+        seen.emplace_back(lo.i, hi.i);
+      }
       Emit(TOp::LdL, temp);
       if (st->kind == TKind::Str) {
         EmitPushConst(lo, tString_);

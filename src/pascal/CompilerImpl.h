@@ -323,6 +323,10 @@ private:
     ~TNestGuard() { --c.nesting_; }
   };
   int lastLine_ = -1;
+  // The source line of the expression being emitted; instructions of another
+  // line than the last entry's get a continuation entry (kLineContinues).
+  int exprLine_ = 0, exprCol_ = 0, posLine_ = -1;
+  void EmitExprAt(const TNode* n);
 
   // Types everybody uses.
   TType *tInteger_, *tInt64_, *tCardinal_, *tByte_, *tWord_, *tShortInt_, *tSmallInt_, *tBoolean_, *tChar_,

@@ -194,7 +194,7 @@ void TScriptRuntime::LoadDebugInfo(const std::string& bytes) {
   for (size_t p = 0; p < code_.procs.size() && p < debug_.procs.size(); ++p) {
     lineStarts_[p].assign(code_.procs[p].code.size(), 0);
     for (const TLineEntry& e : debug_.procs[p].lines)
-      if (e.pos < lineStarts_[p].size()) lineStarts_[p][e.pos] = 1;
+      if (e.pos < lineStarts_[p].size() && !(e.col & kLineContinues)) lineStarts_[p][e.pos] = 1;
   }
 }
 
