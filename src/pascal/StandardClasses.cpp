@@ -425,7 +425,8 @@ void RegisterStandardClasses(TScriptRuntime& rt) {
     else if (m == "INDEXOFOBJECT") {
       int found = -1;
       for (int i = 0; i < s->Count() && found < 0; ++i) {
-        const TValue& a = s->GetObject(i).Get();
+        const TVar held = s->GetObject(i);
+        const TValue& a = held.Get();
         const TValue& b = c.Arg(0);
         if (a.tag == b.tag && (a.tag == TTag::Nil || (a.tag == TTag::Obj && static_cast<THostObject*>(a.o)->ptr ==
                                                                                  static_cast<THostObject*>(b.o)->ptr)))
