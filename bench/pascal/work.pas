@@ -11,15 +11,15 @@ var
   A: array of Integer;
 begin
   Sum := 0;
-  for I := 1 to 3000000 do Sum := (Sum + I * 7) mod 1000003;
+  for I := 1 to 40000000 do Sum := (Sum + I * 7) mod 1000003;
   SetLength(A, 100000);
-  for J := 1 to 20 do
+  for J := 1 to 250 do
     for I := 0 to 99999 do A[I] := (A[I] + I) xor J;
   S := '';
   for I := 1 to 20000 do S := S + Chr(65 + I mod 26);
   for I := 1 to Length(S) do
     if S[I] = 'A' then Inc(Sum);
-  Result := Sum + Length(S) + A[500] + Fib(27);
+  Result := Sum + Length(S) + A[500] + Fib(31);
 end;
 
 function OnEvent(PageID: Integer): Boolean;
