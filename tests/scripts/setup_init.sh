@@ -5,9 +5,11 @@
 # silent. Checks the exit code and the log's lines exactly.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/tests/scripts/lib/checks.sh"
 build=${ORVO_BUILD:-$here/build}
 export ORVO_BUILD_DIR=$build/win32
 pack=$build/native/tools/pack/orvo-pack
+require_file "$pack" "$build/win32/src/setup/orvosetup.exe" "$build/win32/loader/orvo-loader.exe"
 work=$build/win32/setup-init-test
 rm -rf "$work"; mkdir -p "$work"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
@@ -19,11 +21,14 @@ log_text() {
   local line
   while IFS= read -r line || [ -n "$line" ]; do
     line=${line%$'\r'}
-    [[ "$line" =~ ^([0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2}\ \ \ |\ {22}) ]] || echo "BAD PREFIX: $line"
+    if [[ ! "$line" =~ ^([0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2}\ \ \ |\ {22}) ]]; then
+      echo "BAD PREFIX: $line"
+    fi
     line=${line:22}
-    [[ "$line" =~ ^Windows\ version:\ [0-9]+\.[0-9]{2}\.[0-9]+(\ SP[0-9]+(\.[0-9]+)?)?\ \ \(NT\ platform:\ (Yes|No)\)$ ]] &&
+    if [[ "$line" =~ ^Windows\ version:\ [0-9]+\.[0-9]{2}\.[0-9]+(\ SP[0-9]+(\.[0-9]+)?)?\ \ \(NT\ platform:\ (Yes|No)\)$ ]]; then
       line="Windows version: <version>  (NT platform: ${BASH_REMATCH[3]})"
-    [[ "$line" == "Setup command line: "* ]] && line="Setup command line: <tail>"
+    fi
+    if [[ "$line" == "Setup command line: "* ]]; then line="Setup command line: <tail>"; fi
     if [[ "$line" =~ ^Created\ temporary\ directory:\ (.*)$ ]]; then
       echo "${BASH_REMATCH[1]}" >"$work/last-tempdir"
       line="Created temporary directory: <tmp>"
@@ -39,6 +44,7 @@ check() { # name want-rc got-rc want-text log
     echo "ok   $1"
   else
     echo "FAIL $1: exit code $3 (want $2)"
+    # Shows the difference; diff's exit code is the mismatch already counted.
     diff <(echo "$4") <(echo "$got") | sed 's/^/     /' || true
     fails=$((fails + 1))
   fi
