@@ -67,8 +67,13 @@ box() { # text
 success_tail=$(printf '%s\n' "Created temporary directory: <tmp>" "The wizard is not available in this build." \
   "Deinitializing Setup." "Log closed.")
 
+# The variants are written beside a copy of the demo project, whose relative
+# source paths then still resolve.
+demo=$work/demo
+cp -r "$here/examples/demo" "$demo"
+
 # 1. The example package, slices layout.
-"$pack" build "$here/examples/demo/demo.json" -o "$work/slices" >"$work/pack-slices.out" 2>&1
+expect_ok "$pack" build "$demo/demo.json" -o "$work/slices" >"$work/pack-slices.out" 2>&1
 run "$work/slices.log" "$work/slices/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
 check "slices package: initialization succeeds, no wizard, exit code 1" 1 "$rc" \
   "$(head_lines "$(winpath "$work/slices/setup.exe")"; echo "$success_tail")" "$work/slices.log"
@@ -79,9 +84,9 @@ elif [ -z "$tmp" ]; then echo "FAIL no temporary directory logged"; fails=$((fai
 else echo "FAIL temporary directory $tmp left behind"; fails=$((fails + 1)); fi
 
 # 2. The loader layout: the loader starts the engine with "/SL4" and the offsets.
-sed 's/"Layout": "slices"/"Layout": "loader"/' "$here/examples/demo/demo.json" >"$work/loader.json"
-cp -r "$here/examples/demo/files" "$work/files"
-"$pack" build "$work/loader.json" -o "$work/loader" >"$work/pack-loader.out" 2>&1
+sed 's/"Layout": "slices"/"Layout": "loader"/' "$demo/demo.json" >"$demo/loader.json"
+expect_differ "$demo/loader.json" "$demo/demo.json"
+expect_ok "$pack" build "$demo/loader.json" -o "$work/loader" >"$work/pack-loader.out" 2>&1
 run "$work/loader.log" "$work/loader/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
 check "loader package: setup data read from the loader's file" 1 "$rc" \
   "$(head_lines "$(winpath "$work/loader/setup.exe")"; echo "$success_tail")" "$work/loader.log"
@@ -89,8 +94,9 @@ check "loader package: setup data read from the loader's file" 1 "$rc" \
 # 2b. zlib data with encryption: the package's _ovdecmp.dll and _ovcrypt.dll
 # are written to the temporary directory, loaded by full path and bound.
 sed 's/"Compression": {"Method": "lzma"/"Password": "secret", "Compression": {"Method": "zlib"/' \
-  "$here/examples/demo/demo.json" >"$work/zlib.json"
-"$pack" build "$work/zlib.json" -o "$work/zlib" >"$work/pack-zlib.out" 2>&1
+  "$demo/demo.json" >"$demo/zlib.json"
+expect_differ "$demo/zlib.json" "$demo/demo.json"
+expect_ok "$pack" build "$demo/zlib.json" -o "$work/zlib" >"$work/pack-zlib.out" 2>&1
 run "$work/zlib.log" "$work/zlib/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /PASSWORD=secret
 check "zlib and encrypted package: both libraries bound" 1 "$rc" \
   "$(head_lines "$(winpath "$work/zlib/setup.exe")"; echo "$success_tail")" "$work/zlib.log"
