@@ -42,7 +42,7 @@ expect_eq() { [ "$1" = "$2" ] || fail "${3:-value}: got '$1', expected '$2'"; }
 expect_same() { cmp -- "$1" "$2" >&9 || fail "expected $1 and $2 to be equal"; }
 expect_differ() {
   require_file "$1" "$2"
-  ! cmp -s -- "$1" "$2" || fail "expected $1 and $2 to differ"
+  if cmp -s -- "$1" "$2"; then fail "expected $1 and $2 to differ"; fi
 }
 require_file() { local f; for f in "$@"; do [ -e "$f" ] || fail "missing input: $f"; done; }
 work_dir() {
