@@ -117,18 +117,22 @@ sed -i 's/"LicenseFile": "license.txt"/"LicenseFile": "latin1.txt"/' "$p/p.json"
 expect_code 1 "$pack" build "$p/p.json" -o "$work/bad" 2>"$work/err" >/dev/null
 expect_grep 'p.json: Header.LicenseFile: neither RTF nor UTF-8 text' "$work/err"
 
-# 5. Help: every command and every option it takes.
+# 5. Help: the overview shows each command's synopsis with its options, and
+# each command's help describes every option it takes.
 "$pack" --help >"$work/help"
-for synopsis in 'build PROJECT.json \[-o OUTDIR\] \[--seed N\]' 'extract FILE OUTDIR \[--password P\]' \
-  'verify FILE \[--password P\]' 'inspect FILE' 'script FILE.pas \[--call NAME'; do
-  expect_grep "orvo-pack $synopsis" "$work/help"
+for command in build extract verify inspect script; do
+  expect_ok "$pack" "$command" --help >"$work/help-$command"
+  synopsis=$(head -n 1 "$work/help-$command")
+  expect_grep "^usage: orvo-pack $command " "$work/help-$command"
+  grep -qF -- "${synopsis#usage: }" "$work/help" || fail "orvo-pack --help lacks \"${synopsis#usage: }\""
 done
-"$pack" build --help >"$work/help-build"
+expect_grep '^usage: orvo-pack build PROJECT.json \[-o OUTDIR\] \[--seed N\]$' "$work/help-build"
 for option in '-o, --output OUTDIR' '--seed N' '-h, --help'; do expect_grep "^  $option " "$work/help-build"; done
 for command in extract verify; do
-  "$pack" "$command" --help >"$work/help-$command"
+  expect_grep "^usage: orvo-pack $command .*\[--password P\]" "$work/help-$command"
   for option in '--password P' '-h, --help'; do expect_grep "^  $option " "$work/help-$command"; done
 done
+expect_grep '\[--call NAME' "$work/help-script"
 
 # 6. Progress: plain lines off a terminal, a bar on one; the summary at the end.
 project ""
@@ -137,7 +141,7 @@ expect_grep '^progress: 100% \(42 of 42 bytes\)$' "$work/err"
 expect_no_grep '\[#' "$work/err"
 size=$(stat -c %s "$work/sum"/* | awk '{ s += $1 } END { print s }')
 count=$(ls "$work/sum" | wc -l)
-expect_grep "^package size: $size bytes \([0-9.]+ (KB|MB)\) in $count files; time: [0-9]+\.[0-9]{2} s$" "$work/out"
+expect_grep "^package size: $size bytes \(([0-9.]+ (KB|MB)|[0-9]+ bytes)\) in $count files; time: [0-9]+\.[0-9]{2} s$" "$work/out"
 expect_ok script -qec "\"$pack\" build \"$p/p.json\" -o \"$work/tty\" --seed 3" /dev/null >"$work/tty.out"
 expect_grep '\[#{30}\] 100%' "$work/tty.out"
 expect_no_grep '^progress: ' "$work/tty.out"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+
+#include "base/StrFormat.h"
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -9,6 +11,12 @@
 #endif
 
 namespace orvo::pack {
+
+std::string SizeText(uint64_t bytes) {
+  if (bytes < 1024) return Format("%u bytes", unsigned(bytes));
+  const double kib = double(bytes) / 1024.0;
+  return kib < 1024.0 ? Format("%.1f KB", kib) : Format("%.1f MB", kib / 1024.0);
+}
 
 bool TBuildProgress::IsTerminal(FILE* f) {
 #ifdef _WIN32
@@ -24,8 +32,9 @@ void TBuildProgress::Add(uint64_t bytes) {
   if (terminal_) {
     if (percent == shown_) return;
     const int bar = percent * 30 / 100;
-    std::fprintf(out_, "\r[%-30s] %3d%%  %.1f MB", std::string(size_t(bar), '#').c_str(), percent,
-                 double(done_) / 1048576.0);
+    // Padded, so that a shorter size text covers the longer one before it.
+    std::fprintf(out_, "\r[%-30s] %3d%%  %-12s", std::string(size_t(bar), '#').c_str(), percent,
+                 SizeText(done_).c_str());
     std::fflush(out_);
   } else {
     if (shown_ >= 0 && percent / 10 == shown_ / 10) return;

@@ -3,8 +3,12 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace orvo::pack {
+
+// "512 bytes", "18.5 KB", "3.2 MB": a size for people.
+std::string SizeText(uint64_t bytes);
 
 class TBuildProgress {
 public:

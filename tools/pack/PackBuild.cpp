@@ -14,7 +14,6 @@
 #include "ProjectFile.h"
 #include "WizardArtwork.h"
 #include "WizardTexts.h"
-#include "base/StrFormat.h"
 #include "base/Utf.h"
 #include "formats/FileDataWriter.h"
 #include "formats/LoaderImage.h"
@@ -474,10 +473,8 @@ int RunBuild(const std::vector<std::string>& args) {
     std::printf("  %s (%llu bytes)\n", o.c_str(), static_cast<unsigned long long>(size));
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  const double kib = double(packageSize) / 1024.0;
-  const std::string size = kib < 1024.0 ? Format("%.1f KB", kib) : Format("%.1f MB", kib / 1024.0);
   std::printf("package size: %llu bytes (%s) in %zu files; time: %.2f s\n",
-              static_cast<unsigned long long>(packageSize), size.c_str(), outputs.size(), seconds);
+              static_cast<unsigned long long>(packageSize), SizeText(packageSize).c_str(), outputs.size(), seconds);
   return kExitOk;
 }
 
