@@ -64,6 +64,7 @@ if sys.argv[3] == "bzip2":
     j["Password"] = "secret"
 for f in j["FileEntries"]:
     f["Source"] = sys.argv[4] + "/" + f["Source"]
+j["Header"]["LicenseFile"] = sys.argv[4] + "/" + j["Header"]["LicenseFile"]
 json.dump(j, open(sys.argv[2], "w"))
 PY
   require_file "$ORVO_BUILD/win32/dlls/ovdecmp/_ovdecmp.dll"
