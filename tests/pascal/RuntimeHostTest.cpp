@@ -534,8 +534,42 @@ begin
     Result := Result + ' / ' + GetExceptionMessage;
   end;
 end;
+function Streams: String;
+var F, G: TFileStream; Buf: AnsiString; N: Integer;
+begin
+  F := TFileStream.Create(Work + 'host-test.bin', fmCreate);
+  F.WriteBuffer('header', 6);
+  N := F.Write('payload', 3);
+  F.Free;
+  F := TFileStream.Create(Work + 'host-test.bin', fmOpenRead or fmShareDenyWrite);
+  SetLength(Buf, 4);
+  F.Seek(2, soFromBeginning);
+  N := F.Read(Buf, 4);
+  Result := IntToStr(F.Size) + ' ' + Buf + ' ' + IntToStr(N) + ' ' + IntToStr(F.Position);
+  G := TFileStream.Create(Work + 'host-test-copy.bin', fmCreate);
+  Result := Result + ' ' + IntToStr(G.CopyFrom(F, 0)) + ' ' + IntToStr(G.Size);
+  G.Free;
+  try
+    F.Write('x', 1);
+  except
+    Result := Result + ' / ' + GetExceptionMessage;
+  end;
+  F.Position := 8;
+  try
+    F.ReadBuffer(Buf, 4);
+  except
+    Result := Result + ' / ' + GetExceptionMessage;
+  end;
+  F.Free;
+  try
+    TFileStream.Create(Work + 'no-such.bin', fmOpenRead);
+  except
+    Result := Result + ' / ' + Copy(GetExceptionMessage, 1, 16);
+  end;
+end;
 begin end.)");
   EXPECT_EQ("2 second line True 2x3 False Bitmap image is not valid / Access to a freed object", CallStr(rt, "Run"));
+  EXPECT_EQ("9 ader 4 6 9 9 / Stream write error / Stream read error / Cannot open file", CallStr(rt, "Streams"));
 }
 
 TEST(RuntimeHost, DamagedCodeIsRefusedOrHarmless) {
