@@ -58,13 +58,13 @@ box() { # text
   printf '%s\n' "Defaulting to OK for suppressed message box (OK):" "$1" "Got EAbort exception." \
     "Deinitializing Setup." "Log closed."
 }
-success_tail=$(printf '%s\n' "Created temporary directory: <tmp>" "The wizard is not available in this build." \
+success_tail=$(printf '%s\n' "Created temporary directory: <tmp>" "Installing is not part of this build: the wizard reached the installing page; nothing was installed." \
   "Deinitializing Setup." "Log closed.")
 
 # 1. The example package, slices layout.
 "$pack" build "$here/examples/demo/demo.json" -o "$work/slices" >"$work/pack-slices.out" 2>&1
 run "$work/slices.log" "$work/slices/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
-check "slices package: initialization succeeds, no wizard, exit code 1" 1 "$rc" \
+check "slices package: initialization succeeds, the silent wizard reaches the installing step, exit code 3" 3 "$rc" \
   "$(head_lines "$(winpath "$work/slices/setup.exe")"; echo "$success_tail")" "$work/slices.log"
 tmp=$(cat "$work/last-tempdir" 2>/dev/null || echo "")
 unixtmp=$(echo "${tmp#C:}" | tr '\\' '/')
@@ -77,7 +77,7 @@ sed 's/"Layout": "slices"/"Layout": "loader"/' "$here/examples/demo/demo.json" >
 cp -r "$here/examples/demo/files" "$work/files"
 "$pack" build "$work/loader.json" -o "$work/loader" >"$work/pack-loader.out" 2>&1
 run "$work/loader.log" "$work/loader/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
-check "loader package: setup data read from the loader's file" 1 "$rc" \
+check "loader package: setup data read from the loader's file" 3 "$rc" \
   "$(head_lines "$(winpath "$work/loader/setup.exe")"; echo "$success_tail")" "$work/loader.log"
 
 # 2b. zlib data with encryption: the package's _ovdecmp.dll and _ovcrypt.dll
@@ -86,7 +86,7 @@ sed 's/"Compression": {"Method": "lzma"/"Password": "secret", "Compression": {"M
   "$here/examples/demo/demo.json" >"$work/zlib.json"
 "$pack" build "$work/zlib.json" -o "$work/zlib" >"$work/pack-zlib.out" 2>&1
 run "$work/zlib.log" "$work/zlib/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /PASSWORD=secret
-check "zlib and encrypted package: both libraries bound" 1 "$rc" \
+check "zlib and encrypted package: both libraries bound" 3 "$rc" \
   "$(head_lines "$(winpath "$work/zlib/setup.exe")"; echo "$success_tail")" "$work/zlib.log"
 
 # 3. A missing "-0.bin" beside the engine.
