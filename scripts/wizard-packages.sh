@@ -37,8 +37,21 @@ def userinfo(p):
     p["Header"]["DefaultUserInfoOrg"] = "Orvo Org"
 variant("userinfo", userinfo)
 variant("script", lambda p: p.update({"Script": "walk.pas"}))
+# For the pictures: every page of the components package with a large dialog
+# font, and with a Japanese one.
+def font(name, size):
+    def change(p):
+        components(p)
+        p["Header"]["LicenseText"] = "Demo license agreement."
+        p["Header"]["Options"] += ["UserInfoPage"]
+        for lang in p["LanguageEntries"]:
+            lang["DialogFontName"] = name
+            lang["DialogFontSize"] = size
+    return change
+variant("largefont", font("DejaVu Sans", 11))
+variant("jafont", font("VL Gothic", 9))
 PY
-for name in demo components password userinfo script; do
+for name in demo components password userinfo script largefont jafont; do
   "$pack" build "$out/$name.json" -o "$out/$name" >"$out/$name.pack.log" 2>&1 ||
     { cat "$out/$name.pack.log" >&2; exit 1; }
 done

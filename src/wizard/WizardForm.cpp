@@ -248,16 +248,6 @@ void TWizardForm::CreateFrame() {
     c->SetColor(clWindow);
 
   // Inner pages: a white title band with the small image, then the notebook.
-  ImageBG = new TBitmapImage(this);
-  ImageBG->SetName(L"ImageBG");
-  ImageBG->SetBounds(0, 0, 500, 58);
-  ImageBG->SetBackColor(clWindow);
-  ImageBG->SetParent(InnerPage);
-  ImageBGTemplate = new TBitmapImage(this);
-  ImageBGTemplate->SetName(L"ImageBGTemplate");
-  ImageBGTemplate->SetBounds(0, 0, 0, 0);
-  ImageBGTemplate->SetVisible(false);
-  ImageBGTemplate->SetParent(InnerPage);
   PageNameLabel = NewLabel(InnerPage, L"PageNameLabel", 24, 10, 404, 14, false);
   PageDescriptionLabel = NewLabel(InnerPage, L"PageDescriptionLabel", 40, 26, 388, 28);
   PageNameLabel->SetColor(clWindow);
@@ -275,6 +265,17 @@ void TWizardForm::CreateFrame() {
   InnerNotebook->SetName(L"InnerNotebook");
   InnerNotebook->SetBounds(40, 70, 420, 276);
   InnerNotebook->SetParent(InnerPage);
+  // The title band lies under its labels and image: last in the z-order.
+  ImageBG = new TBitmapImage(this);
+  ImageBG->SetName(L"ImageBG");
+  ImageBG->SetBounds(0, 0, 500, 58);
+  ImageBG->SetBackColor(clWindow);
+  ImageBG->SetParent(InnerPage);
+  ImageBGTemplate = new TBitmapImage(this);
+  ImageBGTemplate->SetName(L"ImageBGTemplate");
+  ImageBGTemplate->SetBounds(0, 0, 0, 0);
+  ImageBGTemplate->SetVisible(false);
+  ImageBGTemplate->SetParent(InnerPage);
 }
 
 void TWizardForm::CreateInnerPages() {
@@ -365,6 +366,7 @@ void TWizardForm::CreateInnerPages() {
   TasksListUTF->SetName(L"TasksListUTF");
   TasksListUTF->SetBounds(0, 68, 420, 180);
   TasksListUTF->SetBorderSingle(false);
+  TasksListUTF->SetColor(clBtnFace);
   TasksListUTF->SetParent(SelectDirPage);
   TasksListUTF->OnClickCheck = [this](TObject*) { TasksListUTFClickCheck(); };
   DiskSpaceLabel = NewLabel(SelectDirPage, L"DiskSpaceLabel", 0, 258, 420, 14);
@@ -491,7 +493,14 @@ void TWizardForm::LoadImages() {
     PreparingErrorBitmapImage->SetReplaceColor(RGB(0, 0, 255));
     PreparingErrorBitmapImage->SetReplaceWithColor(clBtnFace);
   }
+}
+
+void TWizardForm::LoadShellIcons() {
   // The shell's icons for a folder and for the programs folder; none is fine.
+  // Asking the shell takes a while under some systems, so it waits until the
+  // options or group page first shows instead of delaying the first page.
+  if (shellIconsLoaded_) return;
+  shellIconsLoaded_ = true;
   SelectDirBitmapImage->SetBitmap(ShellIconBitmap("c:\\directory", true));
   std::string programs = GetShellFolder(true, sfPrograms, false);
   if (programs.empty()) programs = GetShellFolder(false, sfPrograms, false);

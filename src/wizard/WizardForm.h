@@ -216,6 +216,7 @@ private:
   void CreateFrame();
   void CreateInnerPages();
   void LoadImages();
+  void LoadShellIcons();
   void ApplyPlacement();
   TNewStaticText* NewLabel(TControl* parent, const wchar_t* name, int l, int t, int w, int h, bool wrap = true);
   TNewNotebookPage* NewInnerPage(const wchar_t* name);
@@ -278,6 +279,7 @@ private:
   bool firstOptionsVisit_ = true;
   bool ignoreNextClick_ = false;
   bool inInitializeTexts_ = false;
+  bool shellIconsLoaded_ = false;
   int lastTypeIndex_ = -1;
   bool typeMatched_ = false;  // a type was named by "/Type=" or the previous data
   std::vector<std::string> componentsAtTypeChoice_;

@@ -67,6 +67,7 @@ bool TWizardForm::Visible_() const { return HandleIfAllocated() && IsWindowVisib
 void TWizardForm::ShowPage(int id) {
   TWizardPage* page = PageFromID(id);
   curPageID_ = id;
+  if (id == wpSelectDir || id == wpSelectProgramGroup) LoadShellIcons();
   if (page->InnerNotebookPage) InnerNotebook->SetActivePage(page->InnerNotebookPage);
   OuterNotebook->SetActivePage(page->OuterNotebookPage);
   PageNameLabel->SetCaption(page->Caption());

@@ -341,3 +341,45 @@ TEST(WizardWalk, ScriptEventsChangeTheWalk) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// Not a check: scripts/screenshots.sh runs it to take a picture of every page
+// it can reach (ORVO_WALK_PACKAGE, ORVO_WALK_ARGS, ORVO_WALK_TITLE, ORVO_WALK_SHOTS).
+TEST(WizardPictures, DISABLED_EveryPage) {
+  TSetupRun run(Env("ORVO_WALK_PACKAGE"), Env("ORVO_WALK_ARGS"), L"");
+  run.SetTitle(Env("ORVO_WALK_TITLE"));
+  ASSERT_NE(run.Wizard(), nullptr);
+  for (int i = 0; i < 16; ++i) {
+    const std::wstring page = run.Page();
+    if (page == L"LicensePage") Click(run.Control(L"LicenseAcceptedRadio"));
+    if (page == L"PasswordPage") SetText(run.Control(L"PasswordEdit"), L"secret");
+    if (page == L"UserInfoPage") SetText(run.Control(L"UserInfoNameEdit"), L"Ann Walker");
+    if (page == L"SelectComponentsPage") {
+      SetFocus(run.Control(L"TypesCombo"));
+      KeyToFocus(run.Wizard(), VK_DOWN);  // the custom type shows the list
+    }
+    Settle(run.Wizard());
+    if (page == L"ReadyPage") {
+      run.Shot();
+      break;
+    }
+    if (page == L"SelectDirPage") {
+      // The folder dialog over the wizard.
+      Click(run.Control(L"DirBrowseButton"));
+      if (HWND browse = run.Box(5000)) {
+        Settle(browse);
+        Sleep(500);
+        Capture(browse, Env("ORVO_WALK_SHOTS") + L"\\" + Env("ORVO_WALK_PACKAGE") + L"-browse.bmp");
+        Click(FindByName(browse, L"CancelButton"));
+        for (int k = 0; k < 100 && IsWindow(browse); ++k) Sleep(20);
+      }
+    }
+    run.Next();
+  }
+  TerminateProcess(OpenProcess(PROCESS_TERMINATE, FALSE, run.Pid()), 9);
+}
+
+}  // namespace
+}  // namespace orvo
