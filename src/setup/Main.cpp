@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "base/Exception.h"
+#include "install/Com.h"
+#include "setup/AppExceptionHandler.h"
 #include "setup/InitSetupSession.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
@@ -12,6 +14,7 @@
 #include "setup/SetupCommandLine.h"
 #include "setup/SetupSession.h"
 #include "setup/TopLevelException.h"
+#include "uninstall/RegSvrMode.h"
 #include "win/Application.h"
 #include "win/FileFunc.h"
 #include "win/SysErrorMessage.h"
@@ -77,13 +80,27 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
     UseSafeDllSearch();
     DisableGhosting();
+    // Shell links, type libraries and the folder browser need COM on this thread;
+    // it is uninitialised when the process ends.
+    InitializeCom();
     const TCommandLine cmdLine = ProcessCommandLine();
     const TRunMode mode = DetermineRunMode(cmdLine);
     if (mode == rmUninstall) {
       IsUninstaller = true;
       ModeNotAvailable(cmdLine, "Uninstall", "Uninstall");
     }
-    if (mode == rmRegSvr) ModeNotAvailable(cmdLine, "Registration", "Setup");
+    if (mode == rmRegSvr) {
+      // Nothing is shown and nothing is logged: the run's only traces are the
+      // registrations themselves.
+      try {
+        std::vector<std::string> params;
+        for (int i = 1; i <= cmdLine.NewParamCount(); ++i) params.push_back(cmdLine.NewParamStr(i));
+        RunRegSvrMode(ModuleFileName(), params);
+      } catch (...) {
+        HandleTopLevelException();
+      }
+      EndProcess(0);
+    }
   } catch (...) {
     // The report should reach the log the command line asked for.
     try {
@@ -99,20 +116,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     EndProcess(1);
   }
 
-  // Block B: setup initialization, wizard start and the message loop. The
-  // installation run sequence is not part of this build: a stand-in host
-  // ends the run when the user confirms installing (exit code 3, logged).
+  // Block B: setup initialization, wizard start and the message loop.
+  // Exceptions that escape an event handler meanwhile go to the application's
+  // exception display. The installation run sequence is not part of this
+  // build: a stand-in host ends the run when the user confirms installing
+  // (exit code 3, logged).
   TApplication::Instance().SetTitle(L"");
+  InstallAppExceptionHandler();
   std::unique_ptr<TWizardForm> wizard;
   try {
     TApplication::Instance().Initialize();
-    TApplication::Instance().OnException = [](std::exception_ptr e) {
-      try {
-        std::rethrow_exception(e);
-      } catch (...) {
-        HandleTopLevelException();
-      }
-    };
     InitSetupSession();
     static TStandInWizardHost host;
     wizard = std::make_unique<TWizardForm>(nullptr, host);
