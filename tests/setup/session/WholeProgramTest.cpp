@@ -101,6 +101,31 @@ void Click(const wchar_t* text) {
   if (button) PostMessageW(button, BM_CLICK, 0, 0);
 }
 
+struct TFindWindowOf {
+  DWORD pid;
+  const wchar_t* cls;
+  HWND found;
+};
+BOOL CALLBACK FindWindowOf(HWND w, LPARAM lp) {
+  auto* f = reinterpret_cast<TFindWindowOf*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  wchar_t name[64] = {};
+  GetClassNameW(w, name, 64);
+  if (owner == f->pid && IsWindowVisible(w) && lstrcmpW(name, f->cls) == 0) {
+    f->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+// A visible top-level window of class `cls` that belongs to process `pid`
+// (tests of other processes run meanwhile).
+HWND VisibleWindowOf(DWORD pid, const wchar_t* cls) {
+  TFindWindowOf f{pid, cls, nullptr};
+  EnumWindows(&FindWindowOf, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
 TEST_F(WholeProgramTest, LanguageDialogChoosesOrCancels) {
   TSetupData data = test::MakeSetupData();
   test::AddGerman(data);
@@ -112,19 +137,17 @@ TEST_F(WholeProgramTest, LanguageDialogChoosesOrCancels) {
             std::string::npos)
       << log;
   // OK: the wizard shows; closing it asks, and Yes ends the run as cancelled.
-  EXPECT_EQ(Run("", [](HANDLE) {
+  EXPECT_EQ(Run("", [](HANDLE process) {
               Click(L"OK");
               for (int i = 0; i < 200 && FindWindowW(nullptr, L"Select Setup Language"); ++i) Sleep(50);
+              const DWORD pid = GetProcessId(process);
               HWND wizard = nullptr;
-              for (int i = 0; i < 200 && !wizard; ++i) {
-                HWND w = FindWindowW(L"OrvoWindow", nullptr);
-                if (w && IsWindowVisible(w)) wizard = w;
-                else Sleep(50);
-              }
+              for (int i = 0; i < 200 && !wizard; ++i)
+                if (!(wizard = VisibleWindowOf(pid, L"OrvoWindow"))) Sleep(50);
               if (!wizard) return;
               PostMessageW(wizard, WM_CLOSE, 0, 0);
               for (int i = 0; i < 200; ++i) {
-                if (HWND box = FindWindowW(L"#32770", nullptr)) {
+                if (HWND box = VisibleWindowOf(pid, L"#32770")) {
                   if (HWND yes = FindWindowExW(box, nullptr, nullptr, L"&Yes")) {
                     PostMessageW(yes, BM_CLICK, 0, 0);
                     return;
