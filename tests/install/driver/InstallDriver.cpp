@@ -21,6 +21,10 @@
 //                        with `code` (api "*" = any call); persistent with
 //                        ":p" appended
 //   /CANCELAFTER=n       press Cancel after the nth progress change
+//   /CANCELIN=name       press Cancel at the first progress change while a
+//                        file whose name ends in `name` is being installed
+//   /LOCK=file           hold the file open without sharing during the
+//                        installation, as a running program holds its files
 // It prints "install: succeeded" or "install: failed", and with /FAULT
 // "fault: fired" or "fault: not reached" and "fault calls: N", and exits with
 // SetupExitCode (0 on success, 4 failed, 5 cancelled), or 1 when setup
@@ -44,6 +48,7 @@
 #include "setup/TopLevelException.h"
 #include "win/Application.h"
 #include "win/FileFunc.h"
+#include "win/HandleTypes.h"
 #include "win/SysErrorMessage.h"
 #include "win/Syscall.h"
 
@@ -72,19 +77,26 @@ void AddList(TSimpleStringList& list, const std::string& csv) {
 // Presses Cancel after a number of progress changes; records the texts shown.
 class TDriverView : public TInstallingPageView {
 public:
-  explicit TDriverView(int cancelAfter) : cancelAfter_(cancelAfter) {}
+  TDriverView(int cancelAfter, const std::string& cancelIn)
+      : cancelAfter_(cancelAfter), cancelIn_(cancelIn.begin(), cancelIn.end()) {}
   void SetStatusText(const std::wstring&) override {}
-  void SetFileNameText(const std::wstring&, bool) override {}
+  void SetFileNameText(const std::wstring& name, bool) override {
+    inFile_ = !cancelIn_.empty() && name.size() >= cancelIn_.size() &&
+              name.compare(name.size() - cancelIn_.size(), cancelIn_.size(), cancelIn_) == 0;
+  }
   void SetProgress(uint64_t position, uint64_t total) override {
     if (position > total) std::printf("progress: beyond total (%llu of %llu)\n", static_cast<unsigned long long>(position),
                                       static_cast<unsigned long long>(total));
     if (cancelAfter_ > 0 && ++changes_ >= cancelAfter_) CancelRequested = true;
+    if (inFile_) CancelRequested = true;
   }
   void BeginRollback() override {}
   bool WizardVisible() const override { return false; }
 
 private:
   int cancelAfter_;
+  std::wstring cancelIn_;
+  bool inFile_ = false;
   int changes_ = 0;
 };
 
@@ -98,7 +110,7 @@ int main() {
     return 2;
   }
   const std::string setupExe = PathExpand(all.NewParamStr(1));
-  std::string engineTail, dir, group, type, components, tasks, userInfo, engine, fault, cancelAfter;
+  std::string engineTail, dir, group, type, components, tasks, userInfo, engine, fault, cancelAfter, cancelIn, lock;
   bool noIcons = false, dirGiven = false, groupGiven = false;
   for (int i = 2; i <= all.NewParamCount(); ++i) {
     const std::string p = all.NewParamStr(i);
@@ -112,6 +124,8 @@ int main() {
     else if (TakeSwitch(p, "/ENGINE=", engine)) {}
     else if (TakeSwitch(p, "/FAULT=", fault)) {}
     else if (TakeSwitch(p, "/CANCELAFTER=", cancelAfter)) {}
+    else if (TakeSwitch(p, "/LOCK=", lock)) {}
+    else if (TakeSwitch(p, "/CANCELIN=", cancelIn)) {}
     else if (SameText(p, "/NOICONS")) noIcons = true;
     else engineTail += " \"" + p + "\"";
   }
@@ -138,7 +152,8 @@ int main() {
   }
 
   bool ok = false;
-  TDriverView view(cancelAfter.empty() ? 0 : std::atoi(cancelAfter.c_str()));
+  TDriverView view(cancelAfter.empty() ? 0 : std::atoi(cancelAfter.c_str()), cancelIn);
+  TFileHandle lockHandle;
   try {
     WizardDirValue = dirGiven ? dir : ExpandConst(SetupData.Header.DefaultDirName);
     WizardGroupValue = groupGiven ? group : ExpandConst(SetupData.Header.DefaultGroupName);
@@ -154,6 +169,10 @@ int main() {
     }
     EngineModuleFilename = engine.empty() ? setupExe : PathExpand(engine);
     SetInstallingPageView(&view);
+    if (!lock.empty()) {
+      lockHandle.Reset(::CreateFileA(lock.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      if (!lockHandle) std::printf("lock: cannot open %s\n", lock.c_str());
+    }
     if (!fault.empty()) {
       // api:n:code[:p]
       const size_t a = fault.find(':'), b = fault.find(':', a + 1);
