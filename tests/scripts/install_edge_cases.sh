@@ -92,7 +92,25 @@ ls "$modes" | grep -q '\.tmp$' && fail "mode 2 left a temporary file: $(ls "$mod
 install "$scratch/mode1" "$scratch/mode1.log"
 [ -e "$modes/unins002.dat" ] && [ -e "$modes/unins002.exe" ] || fail "mode 1 did not take 002: $(ls "$modes")"
 expect_ok cmp "$scratch/other.dat" "$modes/unins000.dat"
+# Mode 2 writes the new log beside the old one and renames it over: when that
+# rename fails (the third MoveFileEx: the readme, the uninstaller, the log),
+# the earlier log is still whole.
+cp "$modes/unins001.dat" "$scratch/mode2-before.dat"
+install "$scratch/mode2" "$scratch/mode2-fault.log" /FAULT=MoveFileExA:3:5
+[ "$rc" = 4 ] || fail "mode 2 with the log's rename failing: exit code $rc (want 4)"
+expect_grep '^fault: fired$' "$scratch/mode2-fault.log.out"
+expect_ok cmp "$scratch/mode2-before.dat" "$modes/unins001.dat"
+ls "$modes" | grep -q '\.tmp$' && fail "the failed mode 2 save left a temporary file: $(ls "$modes")"
 echo "ok   UninstallLogMode 0, 1 and 2"
+
+# --- The uninstall key: a failing value write takes the half key back ----------
+project keyfault KeyFaultApp 'C:\\edge\\keyfault' 1
+install "$scratch/keyfault" "$scratch/keyfault.log" /FAULT=RegSetValueExA:3:5
+[ "$rc" = 4 ] || fail "a failing uninstall key value: exit code $rc (want 4)"
+expect_grep '^fault: fired$' "$scratch/keyfault.log.out"
+[ "$(reg_export "$(uninstall_key KeyFaultApp)")" = "(no key)" ] || fail "the failed run left its uninstall key"
+[ ! -e "$drive_c/edge/keyfault" ] || fail "the failed run left $(ls -R "$drive_c/edge/keyfault")"
+echo "ok   a failing uninstall key value is rolled back"
 
 # --- No free uninstaller number: message 69 before any file is copied ---------
 project full69 FullApp 'C:\\edge\\full69' 1

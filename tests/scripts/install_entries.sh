@@ -20,6 +20,7 @@ mkdir -p "$drive_c/orvo-stale"
 printf 'stale\r\n' >"$drive_c/orvo-stale/old.tmp"
 printf 'keep\r\n' >"$drive_c/orvo-stale/keep.txt"
 wine reg add 'HKCU\Software\Orvo Install Test' /v Old /d 'before' /f </dev/null >/dev/null 2>&1
+wine reg add 'HKCU\Software\Orvo Install Test' /v Braces /d '{app}' /f </dev/null >/dev/null 2>&1
 cat >"$src/full.json" <<'EOF'
 {
   "Header": {
@@ -63,6 +64,8 @@ cat >"$src/full.json" <<'EOF'
      "Typ": 1, "Options": ["UninsDeleteEntireKey"]},
     {"RootKey": "0x80000001", "Subkey": "Software\\Orvo Install Test", "ValueName": "Old",
      "ValueData": "{olddata};{app}", "Typ": 1},
+    {"RootKey": "0x80000001", "Subkey": "Software\\Orvo Install Test", "ValueName": "Braces",
+     "ValueData": "{olddata}", "Typ": 1},
     {"RootKey": "0x80000001", "Subkey": "Software\\Orvo Install Test", "ValueName": "Fresh",
      "ValueData": "[{olddata}]", "Typ": 1},
     {"RootKey": "0x80000001", "Subkey": "Software\\Orvo Install Test", "ValueName": "Expand",
@@ -92,6 +95,9 @@ app="$drive_c/Program Files/Orvo Install Test"
 install "$scratch/full" "$scratch/full.log" /TYPE=full "/COMPONENTS=main,docs" /TASKS=icons
 expect_grep '^install: succeeded$' "$scratch/full.log.out"
 [ "$rc" = 0 ] || fail "the installation ended with exit code $rc"
+# The bar ends full: the counter reached the total of the work, never beyond.
+expect_grep '^progress: ([0-9]+) of \1$' "$scratch/full.log.out"
+expect_no_grep 'beyond total' "$scratch/full.log.out"
 
 # Files, from the package and from outside it.
 expect_ok cmp "$src/files/readme.txt" "$app/readme.txt"
@@ -128,6 +134,8 @@ app_reg='C:\\Program Files\\Orvo Install Test'
 expect_line "\"Path\"=\"$app_reg\"" "$scratch/values.reg"
 expect_line "\"Old\"=\"before;$app_reg\"" "$scratch/values.reg"
 expect_line '"Fresh"="[]"' "$scratch/values.reg"
+# The previous contents are data: "{app}" in them stays as it is.
+expect_line '"Braces"="{app}"' "$scratch/values.reg"
 # Exported as UTF-16 text: "%WINDIR%\x", and a, zero, b, zero, zero.
 expect_line '"Expand"=hex(2):25,00,57,00,49,00,4e,00,44,00,49,00,52,00,25,00,5c,00,78,00,00,\' "$scratch/values.reg"
 expect_line '"Multi"=hex(7):61,00,00,00,62,00,00,00,00,00' "$scratch/values.reg"

@@ -25,7 +25,8 @@
 //                        file whose name ends in `name` is being installed
 //   /LOCK=file           hold the file open without sharing during the
 //                        installation, as a running program holds its files
-// It prints "install: succeeded" or "install: failed", and with /FAULT
+// It prints "install: succeeded" or "install: failed", "progress: P of T" (the
+// bar's last position and its total), and with /FAULT
 // "fault: fired" or "fault: not reached" and "fault calls: N", and exits with
 // SetupExitCode (0 on success, 4 failed, 5 cancelled), or 1 when setup
 // initialization failed.
@@ -85,6 +86,8 @@ public:
               name.compare(name.size() - cancelIn_.size(), cancelIn_.size(), cancelIn_) == 0;
   }
   void SetProgress(uint64_t position, uint64_t total) override {
+    last_ = position;
+    total_ = total;
     if (position > total) std::printf("progress: beyond total (%llu of %llu)\n", static_cast<unsigned long long>(position),
                                       static_cast<unsigned long long>(total));
     if (cancelAfter_ > 0 && ++changes_ >= cancelAfter_) CancelRequested = true;
@@ -92,12 +95,15 @@ public:
   }
   void BeginRollback() override {}
   bool WizardVisible() const override { return false; }
+  uint64_t Last() const { return last_; }
+  uint64_t Total() const { return total_; }
 
 private:
   int cancelAfter_;
   std::wstring cancelIn_;
   bool inFile_ = false;
   int changes_ = 0;
+  uint64_t last_ = 0, total_ = 0;
 };
 
 }  // namespace
@@ -193,6 +199,8 @@ int main() {
   sys::TSyscallFault::Disarm();
   SetInstallingPageView(nullptr);
   std::printf("install: %s\n", ok ? "succeeded" : "failed");
+  std::printf("progress: %llu of %llu\n", static_cast<unsigned long long>(view.Last()),
+              static_cast<unsigned long long>(view.Total()));
   if (!fault.empty()) std::printf("fault: %s\nfault calls: %d\n", fired ? "fired" : "not reached", calls);
   try {
     DeinitSetupSession(false);
