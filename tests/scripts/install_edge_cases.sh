@@ -211,6 +211,26 @@ expect_ok cmp "$scratch/cancel.dat" "$drive_c/edge/cancel/unins000.dat"
 [ -e "$drive_c/edge/cancel/unins000.exe" ] || fail "the cancelled reinstallation removed the earlier uninstaller"
 echo "ok   cancel during extraction"
 
+# --- Replacing a file: a failing rename keeps the old file -----------------------
+keep=$drive_c/edge/keepold
+mkdir -p "$keep"
+printf 'old\r\n' >"$keep/readme.txt"
+cat >"$src/keepold.json" <<'EOF'
+{
+  "Header": {"AppName": "Keep", "AppVerName": "Keep", "AppId": "KeepApp", "DefaultDirName": "C:\\edge\\keepold",
+             "Options": ["CreateAppDir"]},
+  "LanguageEntries": [{"Name": "en", "MessagesFile": "compiler:English.txt"}],
+  "FileEntries": [{"Source": "files/readme.txt", "DestDir": "{app}", "Options": ["IgnoreVersion"]}]
+}
+EOF
+build_package "$src/keepold.json" "$scratch/keepold"
+install "$scratch/keepold" "$scratch/keepold.log" /FAULT=MoveFileExA:1:112
+[ "$rc" = 5 ] || fail "a failing replacement: exit code $rc (want 5: Abort is the default)"
+expect_grep '^fault: fired$' "$scratch/keepold.log.out"
+[ "$(cat "$keep/readme.txt")" = $'old\r' ] || fail "the old file was lost: $(ls "$keep")"
+[ "$(ls "$keep")" = readme.txt ] || fail "the failed replacement left $(ls "$keep")"
+echo "ok   a failing replacement keeps the old file"
+
 # --- A destination in use: replaced at the next restart ----------------------------
 busy=$drive_c/edge/busy
 mkdir -p "$busy"

@@ -119,4 +119,27 @@ copy=$drive_c/windows/$(basename "${value//\\\\//}")
 printf '* List of files to be registered on the next reboot. DO NOT EDIT! *\r\n\r\n[s]C:\\edge\\reg\\server.dll\r\n' \
   >"$scratch/lst.want"
 expect_ok cmp "$scratch/lst.want" "${copy%.exe}.lst"
+# Without administrative rights: the copy goes to the user's temporary folder,
+# the value to HKEY_CURRENT_USER.
+install "$scratch/reg" "$scratch/reg-user.log" /COMPONENTS=later /NOTADMIN
+[ "$rc" = 0 ] || fail "registration at logon without rights: exit code $rc"
+reg_export 'HKCU\Software\Microsoft\Windows\CurrentVersion\RunOnce' >"$scratch/runonce-user.reg"
+value=$(sed -n 's/^"OrvoSetupRegFile\.0000000001"="\\"\(.*\)\\" \/REG"$/\1/p' "$scratch/runonce-user.reg")
+[[ "$value" =~ ^C:\\\\users\\\\root\\\\Temp\\\\ov-[0-9A-V]{5}\.exe$ ]] || fail "the user's registration copy is '$value'"
 echo "ok   registration now and at the next logon"
+
+# --- An encrypted package: the password of "/PASSWORD=" opens the data -------------
+cat >"$src/secret.json" <<'EOF'
+{
+  "Header": {"AppName": "Secret", "AppVerName": "Secret", "AppId": "SecretApp", "DefaultDirName": "C:\\edge\\secret",
+             "Options": ["CreateAppDir"]},
+  "Password": "open sesame",
+  "LanguageEntries": [{"Name": "en", "MessagesFile": "compiler:English.txt"}],
+  "FileEntries": [{"Source": "files/v1001.dll", "DestDir": "{app}"}]
+}
+EOF
+build_package "$src/secret.json" "$scratch/secret"
+install "$scratch/secret" "$scratch/secret.log" "/PASSWORD=open sesame"
+[ "$rc" = 0 ] || fail "an encrypted package: exit code $rc"
+expect_ok cmp "$v1001" "$drive_c/edge/secret/v1001.dll"
+echo "ok   encrypted package"

@@ -23,6 +23,7 @@
 //   /CANCELAFTER=n       press Cancel after the nth progress change
 //   /CANCELIN=name       press Cancel at the first progress change while a
 //                        file whose name ends in `name` is being installed
+//   /NOTADMIN            run as a user without administrative rights
 //   /LOCK=file           hold the file open without sharing during the
 //                        installation, as a running program holds its files
 // It prints "install: succeeded" or "install: failed", "progress: P of T" (the
@@ -117,7 +118,7 @@ int main() {
   }
   const std::string setupExe = PathExpand(all.NewParamStr(1));
   std::string engineTail, dir, group, type, components, tasks, userInfo, engine, fault, cancelAfter, cancelIn, lock;
-  bool noIcons = false, dirGiven = false, groupGiven = false;
+  bool noIcons = false, dirGiven = false, groupGiven = false, notAdmin = false;
   for (int i = 2; i <= all.NewParamCount(); ++i) {
     const std::string p = all.NewParamStr(i);
     std::string v;
@@ -133,6 +134,7 @@ int main() {
     else if (TakeSwitch(p, "/LOCK=", lock)) {}
     else if (TakeSwitch(p, "/CANCELIN=", cancelIn)) {}
     else if (SameText(p, "/NOICONS")) noIcons = true;
+    else if (SameText(p, "/NOTADMIN")) notAdmin = true;
     else engineTail += " \"" + p + "\"";
   }
 
@@ -140,6 +142,7 @@ int main() {
   bool initialized = false;
   try {
     TApplication::Instance().Initialize();
+    if (notAdmin) SetUserRightsFunction([](bool& admin, bool& powerUser) { admin = powerUser = false; });
     const TCommandLine cmdLine("setup.exe" + engineTail, setupExe);
     InitSetupSession(cmdLine, engineTail, setupExe);
     initialized = true;
