@@ -143,3 +143,30 @@ install "$scratch/secret" "$scratch/secret.log" "/PASSWORD=open sesame"
 [ "$rc" = 0 ] || fail "an encrypted package: exit code $rc"
 expect_ok cmp "$v1001" "$drive_c/edge/secret/v1001.dll"
 echo "ok   encrypted package"
+
+# --- Shared files: the count under SharedDLLs ------------------------------------
+cat >"$src/shared.json" <<'EOF'
+{
+  "Header": {"AppName": "Shared", "AppVerName": "Shared", "AppId": "SharedApp", "DefaultDirName": "C:\\edge\\shared",
+             "UninstallFilesDir": "{app}", "Options": ["CreateAppDir", "Uninstallable"]},
+  "LanguageEntries": [{"Name": "en", "MessagesFile": "compiler:English.txt"}],
+  "FileEntries": [{"Source": "files/v1000.dll", "DestName": "{app}\\new.dll", "Options": ["SharedFile"]},
+                  {"Source": "files/v1000.dll", "DestName": "{app}\\old.dll", "Options": ["SharedFile"]}]
+}
+EOF
+build_package "$src/shared.json" "$scratch/shared"
+mkdir -p "$drive_c/edge/shared"
+cp "$v1000" "$drive_c/edge/shared/old.dll"
+install "$scratch/shared" "$scratch/shared.log"
+[ "$rc" = 0 ] || fail "shared files: exit code $rc"
+reg_export 'HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs' >"$scratch/shared.reg"
+# A new file counts 1; one that was there without a count counts its earlier user too.
+expect_line '"C:\\edge\\shared\\new.dll"=dword:00000001' "$scratch/shared.reg"
+expect_line '"C:\\edge\\shared\\old.dll"=dword:00000002' "$scratch/shared.reg"
+log_lines "$scratch/shared.log" >"$scratch/shared.txt"
+expect_line 'Incrementing shared file count.' "$scratch/shared.txt"
+"$pack" inspect "$drive_c/edge/shared/unins000.dat" >"$scratch/shared.json.out"
+# Recorded as shared files (0x008), the earlier one as existing before (0x001).
+expect_grep '"ExtraData": 8,' "$scratch/shared.json.out"
+expect_grep '"ExtraData": 9,' "$scratch/shared.json.out"
+echo "ok   shared file counts"
