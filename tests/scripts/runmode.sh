@@ -63,16 +63,17 @@ run_case() { # name mark want-rc want-text args...
 n=0
 
 uninst=$'Log opened.\nUninstall mode is not available in this build.\nLog closed.'
-regsvr=$'Log opened.\nRegistration mode is not available in this build.\nLog closed.'
+# Registration mode shows and logs nothing; without "/REG" first it does nothing.
+regsvr='(no log)'
 
 run_case "OrUn mark selects uninstall mode" OrUn 1 "$uninst"
-run_case "OrRS mark selects registration mode" OrRS 1 "$regsvr"
+run_case "OrRS mark selects registration mode" OrRS 0 "$regsvr"
 run_case "/UNINSTMODE wins over the OrRS mark" OrRS 1 "$uninst" /UNINSTMODE
 run_case "/uninstmode in lower case wins over OrRS" OrRS 1 "$uninst" /uninstmode
 run_case "/UnInstMode in mixed case, after other switches" OrRS 1 "$uninst" /x /UnInstMode
-run_case "first of /REGSVRMODE and /UNINSTMODE wins" "" 1 "$regsvr" /REGSVRMODE /UNINSTMODE
+run_case "first of /REGSVRMODE and /UNINSTMODE wins" "" 0 "$regsvr" /REGSVRMODE /UNINSTMODE
 run_case "first of /UNINSTMODE and /REGSVRMODE wins" "" 1 "$uninst" /uninstmode /regsvrmode
-run_case "/REGSVRMODE wins over the OrUn mark" OrUn 1 "$regsvr" /RegSvrMode
+run_case "/REGSVRMODE wins over the OrUn mark" OrUn 0 "$regsvr" /RegSvrMode
 # Setup mode without a package beside the copy stops at the missing setup data.
 setup=$'Log opened.\nSetup version: Orvo Setup version 5.0.7\nOriginal Setup EXE: <exe>\nSetup command line: <tail>\nWindows version: <major.minor.build SP>  (NT platform: Yes)\nUser privileges: Administrative\nDefaulting to OK for suppressed message box (OK):'
 setup+=$'\n'"The file case-$((n + 1))-0.bin is missing from the installation directory. Please correct the problem or obtain a new copy of the program."
