@@ -170,3 +170,35 @@ expect_line 'Incrementing shared file count.' "$scratch/shared.txt"
 expect_grep '"ExtraData": 8,' "$scratch/shared.json.out"
 expect_grep '"ExtraData": 9,' "$scratch/shared.json.out"
 echo "ok   shared file counts"
+
+# --- The script's events: RegisterPreviousData raising, NeedRestart -------------
+cat >"$src/events.pas" <<'EOF'
+procedure RegisterPreviousData(PreviousDataKey: Integer);
+begin
+  RaiseException('previous data failed');
+end;
+
+function NeedRestart(): Boolean;
+begin
+  Result := True;
+end;
+EOF
+cat >"$src/events.json" <<'EOF'
+{
+  "Header": {"AppName": "Events", "AppVerName": "Events", "AppId": "EventsApp", "DefaultDirName": "C:\\edge\\events",
+             "UninstallFilesDir": "{app}", "Options": ["CreateAppDir", "Uninstallable", "CreateUninstallRegKey"]},
+  "Script": "events.pas",
+  "LanguageEntries": [{"Name": "en", "MessagesFile": "compiler:English.txt"}],
+  "FileEntries": [{"Source": "files/readme.txt", "DestDir": "{app}"}]
+}
+EOF
+build_package "$src/events.json" "$scratch/events"
+install "$scratch/events" "$scratch/events.log"
+[ "$rc" = 0 ] || fail "a raising RegisterPreviousData: exit code $rc"
+log_lines "$scratch/events.log" >"$scratch/events.txt"
+expect_line 'RegisterPreviousData raised an exception.' "$scratch/events.txt"
+expect_line 'Will restart because NeedRestart returned True.' "$scratch/events.txt"
+expect_line 'Installation process succeeded.' "$scratch/events.txt"
+reg_export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\EventsApp_ov1' >"$scratch/events.reg"
+expect_line '"NoRepair"=dword:00000001' "$scratch/events.reg"
+echo "ok   script events around the uninstall key and the restart"
