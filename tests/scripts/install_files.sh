@@ -202,3 +202,23 @@ expect_line 'Installation process succeeded.' "$scratch/events.txt"
 reg_export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\EventsApp_ov1' >"$scratch/events.reg"
 expect_line '"NoRepair"=dword:00000001' "$scratch/events.reg"
 echo "ok   script events around the uninstall key and the restart"
+
+# --- Data spread over several slices -------------------------------------------
+head -c 700000 /dev/urandom >"$src/files/spread.bin"
+cat >"$src/slices.json" <<'EOF'
+{
+  "Header": {"AppName": "Slices", "AppVerName": "Slices", "AppId": "SlicesApp", "DefaultDirName": "C:\\edge\\slices",
+             "Options": ["CreateAppDir"]},
+  "Compression": {"Method": "stored"},
+  "Output": {"Layout": "slices", "SliceSize": 262144},
+  "LanguageEntries": [{"Name": "en", "MessagesFile": "compiler:English.txt"}],
+  "FileEntries": [{"Source": "files/readme.txt", "DestDir": "{app}"}, {"Source": "files/spread.bin", "DestDir": "{app}"}]
+}
+EOF
+build_package "$src/slices.json" "$scratch/slices"
+require_file "$scratch/slices/setup-3.bin"
+install "$scratch/slices" "$scratch/slices.log"
+[ "$rc" = 0 ] || fail "a package in slices: exit code $rc"
+expect_ok cmp "$src/files/spread.bin" "$drive_c/edge/slices/spread.bin"
+expect_ok cmp "$src/files/readme.txt" "$drive_c/edge/slices/readme.txt"
+echo "ok   data across slices"
