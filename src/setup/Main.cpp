@@ -3,12 +3,15 @@
 #include <windows.h>
 
 #include "base/Exception.h"
+#include "install/Com.h"
+#include "setup/AppExceptionHandler.h"
 #include "setup/InitSetupSession.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
 #include "setup/SetupCommandLine.h"
 #include "setup/TopLevelException.h"
+#include "uninstall/RegSvrMode.h"
 #include "win/Application.h"
 #include "win/FileFunc.h"
 #include "win/SysErrorMessage.h"
@@ -72,13 +75,27 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
     UseSafeDllSearch();
     DisableGhosting();
+    // Shell links, type libraries and the folder browser need COM on this thread;
+    // it is uninitialised when the process ends.
+    InitializeCom();
     const TCommandLine cmdLine = ProcessCommandLine();
     const TRunMode mode = DetermineRunMode(cmdLine);
     if (mode == rmUninstall) {
       IsUninstaller = true;
       ModeNotAvailable(cmdLine, "Uninstall", "Uninstall");
     }
-    if (mode == rmRegSvr) ModeNotAvailable(cmdLine, "Registration", "Setup");
+    if (mode == rmRegSvr) {
+      // Nothing is shown and nothing is logged: the run's only traces are the
+      // registrations themselves.
+      try {
+        std::vector<std::string> params;
+        for (int i = 1; i <= cmdLine.NewParamCount(); ++i) params.push_back(cmdLine.NewParamStr(i));
+        RunRegSvrMode(ModuleFileName(), params);
+      } catch (...) {
+        HandleTopLevelException();
+      }
+      EndProcess(0);
+    }
   } catch (...) {
     // The report should reach the log the command line asked for.
     try {
@@ -94,8 +111,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     EndProcess(1);
   }
 
-  // Block B: setup initialization, main form and wizard start.
+  // Block B: setup initialization, main form and wizard start. Exceptions that
+  // escape an event handler meanwhile (the language dialog runs a modal loop)
+  // go to the application's exception display.
   TApplication::Instance().SetTitle(L"");
+  InstallAppExceptionHandler();
   try {
     TApplication::Instance().Initialize();
     InitSetupSession();
