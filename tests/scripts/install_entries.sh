@@ -51,7 +51,8 @@ cat >"$src/full.json" <<'EOF'
   ],
   "IconEntries": [
     {"IconName": "{group}\\Readme", "Filename": "{app}\\readme.txt", "Parameters": "/x \"y\"",
-     "WorkingDir": "{app}", "Comment": "The readme", "Tasks": "icons"}
+     "WorkingDir": "{app}", "Comment": "The readme", "Tasks": "icons", "IconFilename": "{app}\\readme.txt",
+     "IconIndex": 2, "ShowCmd": 3, "HotKey": 577}
   ],
   "IniEntries": [
     {"Filename": "{app}\\test.ini", "Section": "Settings", "Entry": "Path", "Value": "{app}",
@@ -155,6 +156,9 @@ strings -a -el "$lnk" >>"$scratch/lnk.txt"
 expect_grep 'Orvo Install Test\\readme\.txt' "$scratch/lnk.txt"
 expect_grep '^/x "y"$' "$scratch/lnk.txt"
 expect_grep '^The readme$' "$scratch/lnk.txt"
+# The link header: icon index at 0x38, show command at 0x3C, hot key at 0x40.
+[ "$(od -An -tx1 -j 56 -N 10 "$lnk" | tr -s ' ')" = " 02 00 00 00 03 00 00 00 41 02" ] ||
+  fail "link header: $(od -An -tx1 -j 56 -N 10 "$lnk")"
 
 # The font: its WIN.INI entry names the installed file.
 expect_grep '^Orvo Test Font \(TrueType\)=C:\\Program Files\\Orvo Install Test\\orvotest\.ttf' \

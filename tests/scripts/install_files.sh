@@ -143,3 +143,82 @@ install "$scratch/secret" "$scratch/secret.log" "/PASSWORD=open sesame"
 [ "$rc" = 0 ] || fail "an encrypted package: exit code $rc"
 expect_ok cmp "$v1001" "$drive_c/edge/secret/v1001.dll"
 echo "ok   encrypted package"
+
+# --- Shared files: the count under SharedDLLs ------------------------------------
+cat >"$src/shared.json" <<'EOF'
+{
+  "Header": {"AppName": "Shared", "AppVerName": "Shared", "AppId": "SharedApp", "DefaultDirName": "C:\\edge\\shared",
+             "UninstallFilesDir": "{app}", "Options": ["CreateAppDir", "Uninstallable"]},
+  "LanguageEntries": [{"Name": "en", "MessagesFile": "compiler:English.txt"}],
+  "FileEntries": [{"Source": "files/v1000.dll", "DestName": "{app}\\new.dll", "Options": ["SharedFile"]},
+                  {"Source": "files/v1000.dll", "DestName": "{app}\\old.dll", "Options": ["SharedFile"]}]
+}
+EOF
+build_package "$src/shared.json" "$scratch/shared"
+mkdir -p "$drive_c/edge/shared"
+cp "$v1000" "$drive_c/edge/shared/old.dll"
+install "$scratch/shared" "$scratch/shared.log"
+[ "$rc" = 0 ] || fail "shared files: exit code $rc"
+reg_export 'HKLM\Software\Microsoft\Windows\CurrentVersion\SharedDLLs' >"$scratch/shared.reg"
+# A new file counts 1; one that was there without a count counts its earlier user too.
+expect_line '"C:\\edge\\shared\\new.dll"=dword:00000001' "$scratch/shared.reg"
+expect_line '"C:\\edge\\shared\\old.dll"=dword:00000002' "$scratch/shared.reg"
+log_lines "$scratch/shared.log" >"$scratch/shared.txt"
+expect_line 'Incrementing shared file count.' "$scratch/shared.txt"
+"$pack" inspect "$drive_c/edge/shared/unins000.dat" >"$scratch/shared.json.out"
+# Recorded as shared files (0x008), the earlier one as existing before (0x001).
+expect_grep '"ExtraData": 8,' "$scratch/shared.json.out"
+expect_grep '"ExtraData": 9,' "$scratch/shared.json.out"
+echo "ok   shared file counts"
+
+# --- The script's events: RegisterPreviousData raising, NeedRestart -------------
+cat >"$src/events.pas" <<'EOF'
+procedure RegisterPreviousData(PreviousDataKey: Integer);
+begin
+  RaiseException('previous data failed');
+end;
+
+function NeedRestart(): Boolean;
+begin
+  Result := True;
+end;
+EOF
+cat >"$src/events.json" <<'EOF'
+{
+  "Header": {"AppName": "Events", "AppVerName": "Events", "AppId": "EventsApp", "DefaultDirName": "C:\\edge\\events",
+             "UninstallFilesDir": "{app}", "Options": ["CreateAppDir", "Uninstallable", "CreateUninstallRegKey"]},
+  "Script": "events.pas",
+  "LanguageEntries": [{"Name": "en", "MessagesFile": "compiler:English.txt"}],
+  "FileEntries": [{"Source": "files/readme.txt", "DestDir": "{app}"}]
+}
+EOF
+build_package "$src/events.json" "$scratch/events"
+install "$scratch/events" "$scratch/events.log"
+[ "$rc" = 0 ] || fail "a raising RegisterPreviousData: exit code $rc"
+log_lines "$scratch/events.log" >"$scratch/events.txt"
+expect_line 'RegisterPreviousData raised an exception.' "$scratch/events.txt"
+expect_line 'Will restart because NeedRestart returned True.' "$scratch/events.txt"
+expect_line 'Installation process succeeded.' "$scratch/events.txt"
+reg_export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\EventsApp_ov1' >"$scratch/events.reg"
+expect_line '"NoRepair"=dword:00000001' "$scratch/events.reg"
+echo "ok   script events around the uninstall key and the restart"
+
+# --- Data spread over several slices -------------------------------------------
+head -c 700000 /dev/urandom >"$src/files/spread.bin"
+cat >"$src/slices.json" <<'EOF'
+{
+  "Header": {"AppName": "Slices", "AppVerName": "Slices", "AppId": "SlicesApp", "DefaultDirName": "C:\\edge\\slices",
+             "Options": ["CreateAppDir"]},
+  "Compression": {"Method": "stored"},
+  "Output": {"Layout": "slices", "SliceSize": 262144},
+  "LanguageEntries": [{"Name": "en", "MessagesFile": "compiler:English.txt"}],
+  "FileEntries": [{"Source": "files/readme.txt", "DestDir": "{app}"}, {"Source": "files/spread.bin", "DestDir": "{app}"}]
+}
+EOF
+build_package "$src/slices.json" "$scratch/slices"
+require_file "$scratch/slices/setup-3.bin"
+install "$scratch/slices" "$scratch/slices.log"
+[ "$rc" = 0 ] || fail "a package in slices: exit code $rc"
+expect_ok cmp "$src/files/spread.bin" "$drive_c/edge/slices/spread.bin"
+expect_ok cmp "$src/files/readme.txt" "$drive_c/edge/slices/readme.txt"
+echo "ok   data across slices"
