@@ -25,7 +25,7 @@ struct TFaultCase {
 
 class ReplayFaultTest : public TReplayFixture {};
 
-const std::string kKey = std::string(kTestKey) + "\\K";
+std::string KeyK() { return TestKey() + "\\K"; }
 
 const TFaultCase kCases[] = {
     {"file deletion", false, "DeleteFileA", ERROR_ACCESS_DENIED,
@@ -83,25 +83,25 @@ const TFaultCase kCases[] = {
     {"registry key tree", false, "RegDeleteKeyA", ERROR_ACCESS_DENIED,
      [](auto& f, auto& log) {
        f.RegSet("\\K", "V", "1");
-       log.Add(utRegRemoveKeyTree, {kKey}, kHKCU);
+       log.Add(utRegRemoveKeyTree, {KeyK()}, kHKCU);
      },
      [](auto& f, auto&) { EXPECT_TRUE(f.RegKey("\\K")); }, {}, false, 0},
     {"registry key if empty", true, "RegDeleteKeyA", ERROR_ACCESS_DENIED,
      [](auto& f, auto& log) {
        f.RegSet("\\K", nullptr, "");
-       log.Add(utRegRemoveKeyIfEmpty, {kKey}, kHKCU);
+       log.Add(utRegRemoveKeyIfEmpty, {KeyK()}, kHKCU);
      },
      [](auto& f, auto&) { EXPECT_TRUE(f.RegKey("\\K")); }, {}, false, 0},
     {"registry value emptied", false, "RegSetValueExA", ERROR_ACCESS_DENIED,
      [](auto& f, auto& log) {
        f.RegSet("\\K", "V", "data");
-       log.Add(utRegEmptyValue, {kKey, "V"}, kHKCU);
+       log.Add(utRegEmptyValue, {KeyK(), "V"}, kHKCU);
      },
      [](auto& f, auto&) { EXPECT_EQ(f.RegGet("\\K", "V"), std::string("1:data") + '\0'); }, {}, false, 0},
     {"registry value removed", true, "RegDeleteValueA", ERROR_ACCESS_DENIED,
      [](auto& f, auto& log) {
        f.RegSet("\\K", "V", "data");
-       log.Add(utRegRemoveValue, {kKey, "V"}, kHKCU);
+       log.Add(utRegRemoveValue, {KeyK(), "V"}, kHKCU);
      },
      [](auto& f, auto&) { EXPECT_EQ(f.RegGet("\\K", "V"), std::string("1:data") + '\0'); }, {}, false, 0},
     {"shared count of a shared file", true, "RegOpenKeyExA", ERROR_ACCESS_DENIED,
