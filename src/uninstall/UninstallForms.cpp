@@ -13,6 +13,14 @@ TUninstallFormFont UninstallFormFont;
 
 namespace {
 
+std::wstring AnsiToWide(const std::string& s) {
+  if (s.empty()) return {};
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
 std::wstring Msg(int id) { return Utf8ToWide(SetupMessages[id]); }
 std::wstring Msg1(int id, const std::string& arg) { return Utf8ToWide(FmtSetupMessage1(id, arg)); }
 
@@ -149,15 +157,16 @@ TUninstProgressForm::TUninstProgressForm(TComponent* owner, const std::string& t
   if (!icon) icon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
   WizardSmallBitmapImage->SetBitmap(IconBitmap(icon, 32, clWindow));
 
+  // A timer starts once it has its handler.
   updateTimer_ = new TTimer(this);
-  updateTimer_->SetInterval(125);
   updateTimer_->OnTimer = [this](TObject*) { updateAllowed_ = true; };
+  updateTimer_->SetInterval(125);
   minimumTimer_ = new TTimer(this);
-  minimumTimer_->SetInterval(1000);
   minimumTimer_->OnTimer = [this](TObject*) {
     minimumTimePassed_ = true;
     minimumTimer_->SetEnabled(false);
   };
+  minimumTimer_->SetInterval(1000);
 }
 
 void TUninstProgressForm::ReportProgress(int startingCount, int currentCount) {
