@@ -4,10 +4,12 @@
 # exit code and the log's lines exactly.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/tests/scripts/lib/checks.sh"
 build=${ORVO_BUILD:-$here/build}
 export ORVO_BUILD_DIR=$build/win32
 exe=$build/win32/src/setup/orvosetup.exe
 swap=$build/win32/tests/setup/runmode/orvo_swapstart.exe
+require_file "$exe" "$swap"
 work=$build/win32/runmode-test
 rm -rf "$work"; mkdir -p "$work"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
@@ -34,8 +36,8 @@ log_text() {
       line="Windows version: <major.minor.build SP>  (NT platform: ${BASH_REMATCH[3]})"
     fi
     # Setup mode's first lines name the copy and its command line.
-    [[ "$line" == "Original Setup EXE: "* ]] && line="Original Setup EXE: <exe>"
-    [[ "$line" == "Setup command line: "* ]] && line="Setup command line: <tail>"
+    if [[ "$line" == "Original Setup EXE: "* ]]; then line="Original Setup EXE: <exe>"; fi
+    if [[ "$line" == "Setup command line: "* ]]; then line="Setup command line: <tail>"; fi
     echo "$line"
   done <"$f"
 }
@@ -47,6 +49,7 @@ check() { # name want-rc got-rc want-text log
     echo "ok   $name"
   else
     echo "FAIL $name: exit code $rc (want $want_rc)"
+    # Shows the difference; diff's exit code is the mismatch already counted.
     diff <(echo "$want") <(echo "$got") | sed 's/^/     /' || true
     fails=$((fails + 1))
   fi
