@@ -88,7 +88,7 @@ rc=0
 upid=$!
 expect_ok "$here/scripts/wine-run.sh" "$click" "Orvo Demo Uninstall" bCancel >"$work/click-E1.out" 2>&1
 wait "$upid" || rc=$?
-expect_eq 1 "$rc"
+expect_eq "$rc" 1 "exit code"
 require_file "$drive_c/UninstE/readme.txt" "$drive_c/UninstE/unins000.exe" "$drive_c/UninstE/unins000.dat"
 expect_no_grep 'Starting the uninstallation process' "$work/uninstall-E1.log"
 rc=0
@@ -98,7 +98,7 @@ upid=$!
 expect_ok "$here/scripts/wine-run.sh" "$click" "Orvo Demo Uninstall" bOK >"$work/click-E2.out" 2>&1
 expect_ok "$here/scripts/wine-run.sh" "$click" "Orvo Demo Uninstall" OK >"$work/click-E3.out" 2>&1
 wait "$upid" || rc=$?
-expect_eq 0 "$rc"
+expect_eq "$rc" 0 "exit code"
 for _ in $(seq 1 150); do grep -q 'Log closed\.' "$work/uninstall-UninstE.log" 2>/dev/null && break; sleep 0.1; done
 gone UninstE
 expect_grep 'Removed all\? Yes' "$work/uninstall-UninstE.log"
