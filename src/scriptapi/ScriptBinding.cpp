@@ -4,6 +4,7 @@
 #include <set>
 
 #include "base/Exception.h"
+#include "pascal/EventDeclarations.h"
 #include "scriptapi/ScriptDeclarations.h"
 
 namespace orvo::scriptapi {
@@ -50,6 +51,7 @@ void BindScriptFunctions(pascal::TScriptRuntime& rt, const TScriptImplementation
     }
   }
   rt.AddPrelude(ScriptPrelude());
+  for (const std::string& e : pascal::SetupEventDeclarations()) rt.RegisterEvent(e);
   for (const pascal::TClassDecl& c : ScriptClassDeclarations()) {
     rt.RegisterClass(c, options.classHandler ? options.classHandler(c) : pascal::TMemberHandler());
   }

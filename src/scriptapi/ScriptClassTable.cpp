@@ -4,6 +4,8 @@
 // members the engine registers itself.
 #include "scriptapi/ScriptDeclarations.h"
 
+#include "pascal/Runtime.h"
+#include "scriptapi/ScriptBinding.h"
 #include "scriptapi/ScriptFunctionTable.h"
 
 namespace orvo::scriptapi {
@@ -22,13 +24,14 @@ std::vector<TClassDecl> Build() {
   std::vector<TClassDecl> c;
   auto add = [&](const char* name, const char* parent, std::vector<TPropertyDecl> props,
                  std::vector<std::string> methods = {}) {
-    c.push_back(TClassDecl{name, parent, std::move(props), std::move(methods)});
+    c.push_back(TClassDecl{name, parent, std::move(props), std::move(methods), {}});
   };
   // The UI layer's classes with their published properties.
-  add("TFont", "", {Rw("Name", "String"), Rw("Size", "Integer"), Rw("Height", "Integer"), Rw("Style", "TFontStyles"),
+  add("TFont", "TPersistent", {Rw("Name", "String"), Rw("Size", "Integer"), Rw("Height", "Integer"), Rw("Style", "TFontStyles"),
                     Rw("Color", "TColor"), Rw("Charset", "Integer")});
-  add("TComponent", "", {Rw("Name", "String"), Rw("Tag", "Integer"), Ro("Owner", "TComponent"),
+  add("TComponent", "TPersistent", {Rw("Name", "String"), Rw("Tag", "Integer"), Ro("Owner", "TComponent"),
                          Ro("ComponentCount", "Integer")});
+  c.back().constructors = {"constructor Create(AOwner: TComponent);"};
   add("TControl", "TComponent",
       {Rw("Left", "Integer"), Rw("Top", "Integer"), Rw("Width", "Integer"), Rw("Height", "Integer"),
        Ro("ClientWidth", "Integer"), Ro("ClientHeight", "Integer"), Rw("Anchors", "TAnchors"),
@@ -87,7 +90,7 @@ std::vector<TClassDecl> Build() {
       {"procedure SetPaths(const AUserPrograms, ACommonPrograms, AUserStartup, ACommonStartup: String);"});
   add("TBitmapImage", "TControl",
       {Rw("AutoSize", "Boolean"), Rw("BackColor", "TColor"), Rw("Center", "Boolean"), Rw("Stretch", "Boolean"),
-       Rw("ReplaceColor", "TColor"), Rw("ReplaceWithColor", "TColor")});
+       Rw("ReplaceColor", "TColor"), Rw("ReplaceWithColor", "TColor"), Rw("Bitmap", "TBitmap")});
   add("TNewNotebookPage", "TControl", {Rw("Notebook", "TNewNotebook"), Rw("PageIndex", "Integer")});
   add("TNewNotebook", "TControl", {Ro("PageCount", "Integer"), Rw("ActivePage", "TNewNotebookPage"),
                                    IdxRo("Pages", "TNewNotebookPage")},
@@ -172,11 +175,14 @@ const std::vector<pascal::TClassDecl>& ScriptClassDeclarations() {
 }
 
 pascal::TNativeDeclarations ScriptDeclarations() {
-  pascal::TNativeDeclarations d;
-  d.prelude = ScriptPrelude();
-  for (const TScriptFunction& f : ScriptFunctionTable()) d.functions.push_back(f.decl);
-  d.classes = ScriptClassDeclarations();
-  return d;
+  // Exactly what a bound runtime declares (the runtime's own classes, the
+  // prelude, the classes, the events and every function), so the compiler
+  // and the engine can never disagree.
+  pascal::TScriptRuntime rt;
+  TScriptBindOptions options;
+  options.missing = [](const TScriptFunction&, const std::string&) { return pascal::TNativeHandler(); };
+  BindScriptFunctions(rt, {}, options);
+  return rt.Declarations();
 }
 
 }  // namespace orvo::scriptapi

@@ -17,8 +17,8 @@ std::string ScriptPrelude();
 // classes and pages with the members the engine registers.
 const std::vector<pascal::TClassDecl>& ScriptClassDeclarations();
 
-// Prelude, every function of the table and the classes: what `orvo-pack`
-// compiles a package's script against.
+// Prelude, every function of the table, the classes and the event
+// functions' declarations: what `orvo-pack` compiles a package's script against.
 pascal::TNativeDeclarations ScriptDeclarations();
 
 }  // namespace orvo::scriptapi
