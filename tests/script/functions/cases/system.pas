@@ -1,4 +1,6 @@
 // Environment, command line, names, mutexes, DLLs, casts, window messages, OEM text.
+const
+  Shared = 'abc';
 procedure Main;
 var S, A, B: String; H, Err, R: Integer; M, Cs, Ma, Mi, Bu, Sp: Integer;
 begin
@@ -18,6 +20,18 @@ begin
   Log(BoolToStr(CallDLLProc(H, 'lstrcmpA', CastStringToInteger(A), CastStringToInteger(B), R)) + ' ' + IntToStr(R));  // expect: True -1
   Log(BoolToStr(CallDLLProc(H, 'NoSuchExport', 0, 0, R)));       // expect: False
   Log(CastIntegerToString(CastStringToInteger(A)) + '|' + CastIntegerToString(0) + '|');  // expect: abc||
+  { A DLL writing through the address changes only that variable: its copies
+    and the constant it came from keep their text. }
+  A := Shared;
+  B := A;
+  S := 'XYZ';
+  CallDLLProc(H, 'lstrcpyA', CastStringToInteger(A), CastStringToInteger(S), R);
+  Log(A + ' ' + B + ' ' + Shared);                              // expect: XYZ abc abc
+  try
+    CastIntegerToString(16);
+  except
+    Log(GetExceptionMessage);                                    // expect: CastIntegerToString: no readable text at address 16
+  end;
   Log(BoolToStr(FreeDLL(H)) + BoolToStr(FreeDLL(H)) + BoolToStr(CallDLLProc(H, 'lstrcmpA', 0, 0, R)));  // expect: TrueFalseFalse
   H := LoadDLL('x:\no\such.dll', Err);
   Log(IntToStr(H) + ' ' + BoolToStr(Err <> 0));                  // expect: 0 True
