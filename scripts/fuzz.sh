@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (fuzz_* under fuzz/<name>/) in build/fuzz with
-# clang and runs each for the given number of seconds (default 60).
+# clang and runs each the sources define for the given number of seconds (default 60).
 # A target's corpus is kept in build/fuzz/corpus/<target>; committed seeds are
 # read from fuzz/<name>/seeds/<target>/ when present. Crashes are written to
 # build/fuzz/artifacts/. Exit status 1 when any target failed.
@@ -38,8 +38,16 @@ run_one() { # exe
     { echo "fuzz $name: FAILED (log: $log)"; grep -E 'ERROR|SUMMARY|Test unit written' "$log" | head -n 5; } >"$log.result"
   fi
 }
+# The targets the sources define (written at configure time), not whatever
+# fuzz_* executables an earlier tree left behind.
+list=$dir/fuzz-targets.txt
+[ -s "$list" ] || { echo "fuzz: no target list $list" >&2; exit 1; }
 targets=()
-while IFS= read -r exe; do targets+=("$exe"); done < <(find "$dir/fuzz" -type f -perm -u+x -name 'fuzz_*' | sort)
+while IFS= read -r exe; do
+  [ -n "$exe" ] || continue
+  [ -x "$exe" ] || { echo "fuzz: target $exe was not built" >&2; exit 1; }
+  targets+=("$exe")
+done <"$list"
 for exe in "${targets[@]}"; do
   while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
   rm -f "$dir/$(basename "$exe").log.result"

@@ -9,6 +9,7 @@
 #include "setup/RunMode.h"
 #include "setup/SetupCommandLine.h"
 #include "setup/TopLevelException.h"
+#include "uninstall/RegSvrMode.h"
 #include "win/Application.h"
 #include "win/FileFunc.h"
 #include "win/SysErrorMessage.h"
@@ -78,7 +79,18 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       IsUninstaller = true;
       ModeNotAvailable(cmdLine, "Uninstall", "Uninstall");
     }
-    if (mode == rmRegSvr) ModeNotAvailable(cmdLine, "Registration", "Setup");
+    if (mode == rmRegSvr) {
+      // Nothing is shown and nothing is logged: the run's only traces are the
+      // registrations themselves.
+      try {
+        std::vector<std::string> params;
+        for (int i = 1; i <= cmdLine.NewParamCount(); ++i) params.push_back(cmdLine.NewParamStr(i));
+        RunRegSvrMode(ModuleFileName(), params);
+      } catch (...) {
+        HandleTopLevelException();
+      }
+      EndProcess(0);
+    }
   } catch (...) {
     // The report should reach the log the command line asked for.
     try {

@@ -3,14 +3,14 @@
 # ".msg" file and an uninstall log: every field by name, records by type name.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/tests/scripts/lib/checks.sh"
 pack=$ORVO_BUILD/native/tools/pack/orvo-pack
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work=$(work_dir inspect_messages_log)
 seeds=$here/fuzz
 
-"$pack" inspect "$seeds/messages/seeds/fuzz_messages/uninstaller.bin" >"$work/tail.json"
-"$pack" inspect "$seeds/messages/seeds/fuzz_messages/block.bin" >"$work/block.json"
-"$pack" inspect "$seeds/uninstlog/seeds/fuzz_uninstlog/unins000.dat" >"$work/log.json"
+expect_ok "$pack" inspect "$seeds/messages/seeds/fuzz_messages/uninstaller.bin" >"$work/tail.json"
+expect_ok "$pack" inspect "$seeds/messages/seeds/fuzz_messages/block.bin" >"$work/block.json"
+expect_ok "$pack" inspect "$seeds/uninstlog/seeds/fuzz_uninstlog/unins000.dat" >"$work/log.json"
 python3 - "$work" <<'PY'
 import json, sys
 w = sys.argv[1]
@@ -46,16 +46,13 @@ open(sys.argv[2] + "/unins000.msg", "wb").write(d[32:-8])
 bad = bytearray(d); bad[200] ^= 1
 open(sys.argv[2] + "/bad.bin", "wb").write(bytes(bad))
 PY
-"$pack" inspect "$work/unins000.msg" | python3 -c 'import json,sys; j=json.load(sys.stdin); assert j["BlockOffset"] == 0 and j["LanguageOptions"]["DialogFontSize"] == 8'
-expect_fail() { # file expected-substring
-  set +e
-  "$pack" inspect "$1" >/dev/null 2>"$work/err"
-  rc=$?
-  set -e
-  [ "$rc" = 1 ] || { echo "exit code $rc for $1"; exit 1; }
-  grep -qF "$2" "$work/err" || { echo "expected \"$2\", got: $(cat "$work/err")"; exit 1; }
+expect_ok "$pack" inspect "$work/unins000.msg" >"$work/msg.json"
+python3 -c 'import json,sys; j=json.load(open(sys.argv[1])); assert j["BlockOffset"] == 0 and j["LanguageOptions"]["DialogFontSize"] == 8' "$work/msg.json"
+inspect_error() { # file expected-substring
+  expect_code 1 "$pack" inspect "$1" >/dev/null 2>"$work/err"
+  expect_grep -F "$2" "$work/err"
 }
-expect_fail "$work/bad.bin" "The setup files are corrupted. Please obtain a new copy of the program."
+inspect_error "$work/bad.bin" "The setup files are corrupted. Please obtain a new copy of the program."
 python3 - "$seeds/uninstlog/seeds/fuzz_uninstlog/unins000.dat" "$work" <<'PY'
 import sys, struct, zlib
 d = bytearray(open(sys.argv[1], "rb").read())
@@ -64,6 +61,6 @@ open(sys.argv[2] + "/crc.dat", "wb").write(bytes(c))
 v = bytearray(d); struct.pack_into("<i", v, 320, 34); struct.pack_into("<I", v, 444, zlib.crc32(bytes(v[:444])))
 open(sys.argv[2] + "/v34.dat", "wb").write(bytes(v))
 PY
-expect_fail "$work/crc.dat" "the uninstall log is corrupted"
-expect_fail "$work/v34.dat" "version 34 is newer than 33"
+inspect_error "$work/crc.dat" "the uninstall log is corrupted"
+inspect_error "$work/v34.dat" "version 34 is newer than 33"
 echo ok

@@ -3,16 +3,29 @@
 # setup data read back field by field, and project errors that name the field.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/tests/scripts/lib/checks.sh"
 pack=$ORVO_BUILD/native/tools/pack/orvo-pack
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work=$(work_dir pack_build_inspect)
+demo=$work/demo
+cp -r "$here/examples/demo" "$demo"
 
-"$pack" build "$here/examples/demo/demo.json" -o "$work/a" --seed 42 >/dev/null
-"$pack" build "$here/examples/demo/demo.json" -o "$work/b" --seed 42 >/dev/null
-for f in setup-0.bin setup-1.bin; do cmp "$work/a/$f" "$work/b/$f"; done
-"$pack" build "$here/examples/demo/demo.json" -o "$work/c" --seed 43 >/dev/null
+# Reproducible: the same seed gives the same bytes. The seed feeds only the
+# salts, so a package without a password does not depend on it; an encrypted
+# one does, and without a seed two builds differ.
+for s in a:42 b:42 c:43; do expect_ok "$pack" build "$demo/demo.json" -o "$work/${s%:*}" --seed "${s#*:}" >/dev/null; done
+for f in setup-0.bin setup-1.bin; do expect_same "$work/a/$f" "$work/b/$f"; expect_same "$work/a/$f" "$work/c/$f"; done
+require_file "$ORVO_BUILD/win32/dlls/ovcrypt/_ovcrypt.dll"
+sed '1s/^{/{"Password": "pw",/' "$demo/demo.json" >"$demo/enc.json"
+for s in e42:42 f42:42 e43:43; do expect_ok "$pack" build "$demo/enc.json" -o "$work/${s%:*}" --seed "${s#*:}" >/dev/null; done
+expect_ok "$pack" build "$demo/enc.json" -o "$work/e-none" >/dev/null
+expect_ok "$pack" build "$demo/enc.json" -o "$work/f-none" >/dev/null
+for f in setup-0.bin setup-1.bin; do
+  expect_same "$work/e42/$f" "$work/f42/$f"
+  expect_differ "$work/e42/$f" "$work/e43/$f"
+  expect_differ "$work/e-none/$f" "$work/f-none/$f"
+done
 
-"$pack" inspect "$work/a/setup-0.bin" >"$work/inspect.json"
+expect_ok "$pack" inspect "$work/a/setup-0.bin" >"$work/inspect.json"
 python3 - "$work/inspect.json" <<'PY'
 import json, sys
 j = json.load(open(sys.argv[1]))
@@ -35,15 +48,15 @@ assert len(j["WizardImages"]) == 8
 PY
 
 # What was built verifies and extracts to the source files.
-"$pack" verify "$work/a/setup-0.bin" >/dev/null
-"$pack" extract "$work/a/setup-0.bin" "$work/x" >/dev/null
-cmp "$work/x/app/readme.txt" "$here/examples/demo/files/readme.txt"
-cmp "$work/x/app/LICENSE.txt" "$here/examples/demo/files/license.txt"
-cmp "$work/x/app/docs/guide.txt" "$here/examples/demo/files/docs/guide.txt"
+expect_ok "$pack" verify "$work/a/setup-0.bin" >/dev/null
+expect_ok "$pack" extract "$work/a/setup-0.bin" "$work/x" >/dev/null
+expect_same "$work/x/app/readme.txt" "$demo/files/readme.txt"
+expect_same "$work/x/app/LICENSE.txt" "$demo/files/license.txt"
+expect_same "$work/x/app/docs/guide.txt" "$demo/files/docs/guide.txt"
 
 # Every compression method, and an encrypted package, verify.
 for method in stored zlib bzip2 lzma; do
-  python3 - "$here/examples/demo/demo.json" "$work/m.json" "$method" "$here/examples/demo" <<'PY'
+  python3 - "$demo/demo.json" "$work/m.json" "$method" "$demo" <<'PY'
 import json, sys
 j = json.load(open(sys.argv[1]))
 j["Compression"] = {"Method": sys.argv[3], "SolidCompression": sys.argv[3] != "zlib"}
@@ -51,24 +64,22 @@ if sys.argv[3] == "bzip2":
     j["Password"] = "secret"
 for f in j["FileEntries"]:
     f["Source"] = sys.argv[4] + "/" + f["Source"]
+j["Header"]["LicenseFile"] = sys.argv[4] + "/" + j["Header"]["LicenseFile"]
 json.dump(j, open(sys.argv[2], "w"))
 PY
-  if [ "$method" = zlib ] || [ "$method" = bzip2 ]; then
-    [ -f "$ORVO_BUILD/win32/dlls/ovdecmp/_ovdecmp.dll" ] || continue
-  fi
-  "$pack" build "$work/m.json" -o "$work/m-$method" --seed 5 >/dev/null 2>&1
-  "$pack" verify "$work/m-$method/setup-0.bin" --password secret >/dev/null
+  require_file "$ORVO_BUILD/win32/dlls/ovdecmp/_ovdecmp.dll"
+  expect_ok "$pack" build "$work/m.json" -o "$work/m-$method" --seed 5 >"$work/m-$method.out" 2>&1
+  expect_ok "$pack" verify "$work/m-$method/setup-0.bin" --password secret >/dev/null
 done
+# The password is checked there: a wrong one fails.
+expect_code 1 "$pack" verify "$work/m-bzip2/setup-0.bin" --password wrong >/dev/null 2>"$work/err"
+expect_grep 'password is not' "$work/err"
 
 # Errors name the project file, the field and the problem; exit code 1.
 expect_error() { # json-text expected-substring
   printf '%s' "$1" >"$work/bad.json"
-  set +e
-  "$pack" build "$work/bad.json" -o "$work/out" 2>"$work/err" >/dev/null
-  rc=$?
-  set -e
-  [ "$rc" = 1 ] || { echo "exit code $rc for: $1"; exit 1; }
-  grep -qF "$2" "$work/err" || { echo "expected \"$2\", got: $(cat "$work/err")"; exit 1; }
+  expect_code 1 "$pack" build "$work/bad.json" -o "$work/out" 2>"$work/err" >/dev/null
+  expect_grep -F "$2" "$work/err"
 }
 base='"Header":{"AppName":"A","AppVerName":"A 1","AppId":"A","DefaultDirName":"{pf}\\A"},"LanguageEntries":[{"Name":"en"}]'
 expect_error "{$base,\"FileEntries\":[{\"Source\":\"x\",\"DestDir\":\"{app}\",\"DestName\":5}]}" "bad.json: FileEntries[0].DestName: expected a string"
@@ -83,58 +94,64 @@ expect_error '{"Header":{"AppName":"A"}' "not valid JSON"
 
 # A package with no file data still builds, and options by bit number work.
 printf '%s' "{$base,\"RunEntries\":[{\"Filename\":\"x.exe\",\"Options\":[2,\"SkipIfSilent\"]}]}" >"$work/min.json"
-"$pack" build "$work/min.json" -o "$work/min" --seed 1 >/dev/null
-"$pack" inspect "$work/min/setup-0.bin" | python3 -c '
+expect_ok "$pack" build "$work/min.json" -o "$work/min" --seed 1 >/dev/null
+expect_ok "$pack" inspect "$work/min/setup-0.bin" >"$work/min-inspect.json"
+python3 - "$work/min-inspect.json" <<'PY'
+
 import json, sys
-j = json.load(sys.stdin)
+j = json.load(open(sys.argv[1]))
 assert j["RunEntries"][0]["Options"] == ["PostInstall", "SkipIfSilent"], j["RunEntries"][0]["Options"]
-assert j["FileLocationEntries"] == []'
+assert j["FileLocationEntries"] == []
+PY
 
 # Damaged setup data: the engine's message for corrupt data.
 head -c 2000 "$work/a/setup-0.bin" >"$work/cut-0.bin"
-set +e
-"$pack" inspect "$work/cut-0.bin" >/dev/null 2>"$work/err"; rc=$?
-set -e
-[ "$rc" = 1 ] && grep -qF "The setup files are corrupted. Please obtain a new copy of the program." "$work/err"
+expect_code 1 "$pack" inspect "$work/cut-0.bin" >/dev/null 2>"$work/err"
+expect_grep -F "The setup files are corrupted. Please obtain a new copy of the program." "$work/err"
 
-# The setup data inside a loader executable, when the Win32 tree has the loader.
-if [ -f "$ORVO_BUILD/win32/loader/orvo-loader.exe" ] && [ -f "$ORVO_BUILD/win32/src/setup/orvosetup.exe" ]; then
-  sed 's/"Layout": "slices"/"Layout": "loader"/' "$here/examples/demo/demo.json" >"$here/examples/demo/.loader-test.json"
-  "$pack" build "$here/examples/demo/.loader-test.json" -o "$work/loader" --seed 42 >/dev/null || { rm -f "$here/examples/demo/.loader-test.json"; exit 1; }
-  rm -f "$here/examples/demo/.loader-test.json"
-  "$pack" inspect "$work/loader/setup.exe" | python3 -c '
+# The setup data inside a loader executable.
+require_file "$ORVO_BUILD/win32/loader/orvo-loader.exe" "$ORVO_BUILD/win32/src/setup/orvosetup.exe"
+sed 's/"Layout": "slices"/"Layout": "loader"/' "$demo/demo.json" >"$demo/loader.json"
+expect_differ "$demo/loader.json" "$demo/demo.json"
+expect_ok "$pack" build "$demo/loader.json" -o "$work/loader" --seed 42 >/dev/null
+expect_ok "$pack" inspect "$work/loader/setup.exe" >"$work/loader-inspect.json"
+python3 - "$work/loader-inspect.json" <<'PY'
 import json, sys
-j = json.load(sys.stdin)
+j = json.load(open(sys.argv[1]))
 assert j["SetupDataOffset"] > 0 and j["Header"]["AppId"] == "OrvoDemo"
-assert len(j["FileLocationEntries"]) == 3'
-fi
+assert len(j["FileLocationEntries"]) == 3
+PY
 
 # PE files get the call transform unless the entry says otherwise, and still verify.
 dll=$ORVO_BUILD/win32/dlls/ovcrypt/_ovcrypt.dll
-if [ -f "$dll" ]; then
-  printf '%s' "{$base,\"FileEntries\":[{\"Source\":\"$dll\",\"DestDir\":\"{app}\"},{\"Source\":\"$dll\",\"DestName\":\"{app}\\\\plain.dll\",\"CallOptimize\":false}]}" >"$work/pe.json"
-  "$pack" build "$work/pe.json" -o "$work/pe" --seed 1 >/dev/null 2>&1
-  "$pack" inspect "$work/pe/setup-0.bin" | python3 -c '
+require_file "$dll"
+printf '%s' "{$base,\"FileEntries\":[{\"Source\":\"$dll\",\"DestDir\":\"{app}\"},{\"Source\":\"$dll\",\"DestName\":\"{app}\\\\plain.dll\",\"CallOptimize\":false}]}" >"$work/pe.json"
+expect_ok "$pack" build "$work/pe.json" -o "$work/pe" --seed 1 >"$work/pe.out" 2>&1
+expect_ok "$pack" inspect "$work/pe/setup-0.bin" >"$work/pe-inspect.json"
+python3 - "$work/pe-inspect.json" <<'PY'
 import json, sys
-locs = json.load(sys.stdin)["FileLocationEntries"]
+locs = json.load(open(sys.argv[1]))["FileLocationEntries"]
 assert "CallInstructionOptimized" in locs[0]["LocationFlags"], locs[0]
-assert "CallInstructionOptimized" not in locs[1]["LocationFlags"], locs[1]'
-  "$pack" verify "$work/pe/setup-0.bin" >/dev/null
-fi
+assert "CallInstructionOptimized" not in locs[1]["LocationFlags"], locs[1]
+PY
+expect_ok "$pack" verify "$work/pe/setup-0.bin" >/dev/null
 
 # A script is compiled into CompiledCodeText.
 printf 'function InitializeSetup(): Boolean;\nbegin\n  Result := True;\nend;\n' >"$work/ok.pas"
 printf '%s' "{$base,\"Script\":\"ok.pas\"}" >"$work/script.json"
-"$pack" build "$work/script.json" -o "$work/script" --seed 1 >/dev/null 2>&1
-"$pack" inspect "$work/script/setup-0.bin" | python3 -c '
+expect_ok "$pack" build "$work/script.json" -o "$work/script" --seed 1 >"$work/script.out" 2>&1
+expect_ok "$pack" inspect "$work/script/setup-0.bin" >"$work/script-inspect.json"
+python3 - "$work/script-inspect.json" "$work/min-inspect.json" <<'PY'
 import json, sys
-code = json.load(sys.stdin)["Header"]["CompiledCodeText"]
-assert isinstance(code, dict) and len(code.get("hex", "")) > 0 or code.get("length", 0) > 0, code'
+code = json.load(open(sys.argv[1]))["Header"]["CompiledCodeText"]
+assert isinstance(code, dict) and (len(code.get("hex", "")) > 0 or code.get("length", 0) > 0), code
+# Without a script the field is empty.
+none = json.load(open(sys.argv[2]))["Header"]["CompiledCodeText"]
+assert none in ("", {"hex": ""}), none
+PY
 
 # Not a package: exit 1; usage errors: exit 2.
-set +e
-"$pack" inspect "$work/min.json" 2>/dev/null; [ $? = 1 ] || exit 1
-"$pack" inspect 2>/dev/null; [ $? = 2 ] || exit 1
-"$pack" build 2>/dev/null; [ $? = 2 ] || exit 1
-set -e
+expect_code 1 "$pack" inspect "$work/min.json" 2>/dev/null
+expect_code 2 "$pack" inspect 2>/dev/null
+expect_code 2 "$pack" build 2>/dev/null
 echo ok

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # orvo-pack's dispatcher: help, unknown commands and exit codes.
 set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/tests/scripts/lib/checks.sh"
 pack=$ORVO_BUILD/native/tools/pack/orvo-pack
-"$pack" --help | grep -q '^commands:'
-set +e
-"$pack" no-such-command 2>/dev/null; rc=$?
-set -e
-[ "$rc" = 2 ] || { echo "unknown command gave $rc, expected 2"; exit 1; }
-"$pack" 2>/dev/null && exit 1 || [ $? = 2 ]
+work=$(work_dir pack_cli)
+expect_ok "$pack" --help >"$work/help.out"
+expect_grep '^commands:' "$work/help.out"
+expect_code 2 "$pack" no-such-command 2>"$work/err"
+expect_grep -F 'no-such-command' "$work/err"
+expect_code 2 "$pack" 2>/dev/null
 echo ok

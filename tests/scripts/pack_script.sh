@@ -2,9 +2,10 @@
 # orvo-pack script: compile errors with positions and exit code 1, --call with
 # arguments and results, runtime errors with their position.
 set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/tests/scripts/lib/checks.sh"
 pack=$ORVO_BUILD/native/tools/pack/orvo-pack
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
+dir=$(work_dir pack_script)
 cat >"$dir/ok.pas" <<'PAS'
 function Add(A, B: Integer): Integer;
 begin
@@ -27,23 +28,24 @@ begin
 end.
 PAS
 printf 'procedure P;\nbegin\n  Q;\nend;\nbegin end.\n' >"$dir/bad.pas"
-"$pack" script "$dir/ok.pas" | grep -q '^compiled: '
-[ "$("$pack" script "$dir/ok.pas" --call Add 40 2)" = "result: 42" ]
-[ "$("$pack" script "$dir/ok.pas" --call greet world true)" = "$(printf 'greeting world\nresult: WORLD!')" ]
-[ "$("$pack" script "$dir/ok.pas" --call Flip false)" = "var 1: true" ]
-set +e
-out=$("$pack" script "$dir/bad.pas" 2>&1); rc=$?
-[ $rc = 1 ] && [ "$out" = "bad.pas(3:3): Error: Unknown identifier 'Q'" ] || { echo "compile error: rc=$rc out=$out"; exit 1; }
-out=$("$pack" script "$dir/ok.pas" --call Crash 0 2>&1); rc=$?
-[ $rc = 1 ] || { echo "runtime error gave $rc"; exit 1; }
-echo "$out" | grep -q '^Runtime Error (at 3:[0-9]*): Division by zero$' || { echo "runtime error: $out"; exit 1; }
-echo "$out" | grep -q 'at ok.pas(16:3)' || { echo "runtime error line: $out"; exit 1; }
-"$pack" script "$dir/ok.pas" --call Nothing >/dev/null 2>&1; rc=$?
-[ $rc = 1 ] || { echo "missing function gave $rc"; exit 1; }
+expect_ok "$pack" script "$dir/ok.pas" >"$dir/compiled.out"
+expect_grep '^compiled: ' "$dir/compiled.out"
+out=$("$pack" script "$dir/ok.pas" --call Add 40 2)
+expect_eq "$out" "result: 42" "Add 40 2"
+out=$("$pack" script "$dir/ok.pas" --call greet world true)
+expect_eq "$out" "$(printf 'greeting world\nresult: WORLD!')" "greet world true"
+out=$("$pack" script "$dir/ok.pas" --call Flip false)
+expect_eq "$out" "var 1: true" "Flip false"
+expect_code 1 "$pack" script "$dir/bad.pas" >"$dir/bad.out" 2>&1
+expect_eq "$(cat "$dir/bad.out")" "bad.pas(3:3): Error: Unknown identifier 'Q'" "compile error"
+expect_code 1 "$pack" script "$dir/ok.pas" --call Crash 0 >"$dir/crash.out" 2>&1
+expect_grep '^Runtime Error \(at 3:[0-9]*\): Division by zero$' "$dir/crash.out"
+expect_grep -F 'at ok.pas(16:3)' "$dir/crash.out"
+expect_code 1 "$pack" script "$dir/ok.pas" --call Nothing >"$dir/nothing.out" 2>&1
+expect_grep -F 'Could not call proc "Nothing"' "$dir/nothing.out"
 
 # The engine's declarations: portable support functions run here, the version
 # functions with --windows, and a function that needs Windows says so by name.
-. "$(dirname "$0")/lib/checks.sh"
 cat >"$dir/api.pas" <<'PAS'
 function Paths: String;
 var S: String;

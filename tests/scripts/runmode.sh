@@ -4,10 +4,12 @@
 # exit code and the log's lines exactly.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/tests/scripts/lib/checks.sh"
 build=${ORVO_BUILD:-$here/build}
 export ORVO_BUILD_DIR=$build/win32
 exe=$build/win32/src/setup/orvosetup.exe
 swap=$build/win32/tests/setup/runmode/orvo_swapstart.exe
+require_file "$exe" "$swap"
 work=$build/win32/runmode-test
 rm -rf "$work"; mkdir -p "$work"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
@@ -34,8 +36,8 @@ log_text() {
       line="Windows version: <major.minor.build SP>  (NT platform: ${BASH_REMATCH[3]})"
     fi
     # Setup mode's first lines name the copy and its command line.
-    [[ "$line" == "Original Setup EXE: "* ]] && line="Original Setup EXE: <exe>"
-    [[ "$line" == "Setup command line: "* ]] && line="Setup command line: <tail>"
+    if [[ "$line" == "Original Setup EXE: "* ]]; then line="Original Setup EXE: <exe>"; fi
+    if [[ "$line" == "Setup command line: "* ]]; then line="Setup command line: <tail>"; fi
     echo "$line"
   done <"$f"
 }
@@ -47,6 +49,7 @@ check() { # name want-rc got-rc want-text log
     echo "ok   $name"
   else
     echo "FAIL $name: exit code $rc (want $want_rc)"
+    # Shows the difference; diff's exit code is the mismatch already counted.
     diff <(echo "$want") <(echo "$got") | sed 's/^/     /' || true
     fails=$((fails + 1))
   fi
@@ -63,16 +66,17 @@ run_case() { # name mark want-rc want-text args...
 n=0
 
 uninst=$'Log opened.\nUninstall mode is not available in this build.\nLog closed.'
-regsvr=$'Log opened.\nRegistration mode is not available in this build.\nLog closed.'
+# Registration mode shows and logs nothing; without "/REG" first it does nothing.
+regsvr='(no log)'
 
 run_case "OrUn mark selects uninstall mode" OrUn 1 "$uninst"
-run_case "OrRS mark selects registration mode" OrRS 1 "$regsvr"
+run_case "OrRS mark selects registration mode" OrRS 0 "$regsvr"
 run_case "/UNINSTMODE wins over the OrRS mark" OrRS 1 "$uninst" /UNINSTMODE
 run_case "/uninstmode in lower case wins over OrRS" OrRS 1 "$uninst" /uninstmode
 run_case "/UnInstMode in mixed case, after other switches" OrRS 1 "$uninst" /x /UnInstMode
-run_case "first of /REGSVRMODE and /UNINSTMODE wins" "" 1 "$regsvr" /REGSVRMODE /UNINSTMODE
+run_case "first of /REGSVRMODE and /UNINSTMODE wins" "" 0 "$regsvr" /REGSVRMODE /UNINSTMODE
 run_case "first of /UNINSTMODE and /REGSVRMODE wins" "" 1 "$uninst" /uninstmode /regsvrmode
-run_case "/REGSVRMODE wins over the OrUn mark" OrUn 1 "$regsvr" /RegSvrMode
+run_case "/REGSVRMODE wins over the OrUn mark" OrUn 0 "$regsvr" /RegSvrMode
 # Setup mode without a package beside the copy stops at the missing setup data.
 setup=$'Log opened.\nSetup version: Orvo Setup version 5.0.7\nOriginal Setup EXE: <exe>\nSetup command line: <tail>\nWindows version: <major.minor.build SP>  (NT platform: Yes)\nUser privileges: Administrative\nDefaulting to OK for suppressed message box (OK):'
 setup+=$'\n'"The file case-$((n + 1))-0.bin is missing from the installation directory. Please correct the problem or obtain a new copy of the program."

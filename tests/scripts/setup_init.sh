@@ -5,9 +5,11 @@
 # silent. Checks the exit code and the log's lines exactly.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
+. "$here/tests/scripts/lib/checks.sh"
 build=${ORVO_BUILD:-$here/build}
 export ORVO_BUILD_DIR=$build/win32
 pack=$build/native/tools/pack/orvo-pack
+require_file "$pack" "$build/win32/src/setup/orvosetup.exe" "$build/win32/loader/orvo-loader.exe"
 work=$build/win32/setup-init-test
 rm -rf "$work"; mkdir -p "$work"
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
@@ -19,11 +21,14 @@ log_text() {
   local line
   while IFS= read -r line || [ -n "$line" ]; do
     line=${line%$'\r'}
-    [[ "$line" =~ ^([0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2}\ \ \ |\ {22}) ]] || echo "BAD PREFIX: $line"
+    if [[ ! "$line" =~ ^([0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{2}:[0-9]{2}:[0-9]{2}\ \ \ |\ {22}) ]]; then
+      echo "BAD PREFIX: $line"
+    fi
     line=${line:22}
-    [[ "$line" =~ ^Windows\ version:\ [0-9]+\.[0-9]{2}\.[0-9]+(\ SP[0-9]+(\.[0-9]+)?)?\ \ \(NT\ platform:\ (Yes|No)\)$ ]] &&
+    if [[ "$line" =~ ^Windows\ version:\ [0-9]+\.[0-9]{2}\.[0-9]+(\ SP[0-9]+(\.[0-9]+)?)?\ \ \(NT\ platform:\ (Yes|No)\)$ ]]; then
       line="Windows version: <version>  (NT platform: ${BASH_REMATCH[3]})"
-    [[ "$line" == "Setup command line: "* ]] && line="Setup command line: <tail>"
+    fi
+    if [[ "$line" == "Setup command line: "* ]]; then line="Setup command line: <tail>"; fi
     if [[ "$line" =~ ^Created\ temporary\ directory:\ (.*)$ ]]; then
       echo "${BASH_REMATCH[1]}" >"$work/last-tempdir"
       line="Created temporary directory: <tmp>"
@@ -39,6 +44,7 @@ check() { # name want-rc got-rc want-text log
     echo "ok   $1"
   else
     echo "FAIL $1: exit code $3 (want $2)"
+    # Shows the difference; diff's exit code is the mismatch already counted.
     diff <(echo "$4") <(echo "$got") | sed 's/^/     /' || true
     fails=$((fails + 1))
   fi
@@ -61,8 +67,13 @@ box() { # text
 success_tail=$(printf '%s\n' "Created temporary directory: <tmp>" "The wizard is not available in this build." \
   "Deinitializing Setup." "Log closed.")
 
+# The variants are written beside a copy of the demo project, whose relative
+# source paths then still resolve.
+demo=$work/demo
+cp -r "$here/examples/demo" "$demo"
+
 # 1. The example package, slices layout.
-"$pack" build "$here/examples/demo/demo.json" -o "$work/slices" >"$work/pack-slices.out" 2>&1
+expect_ok "$pack" build "$demo/demo.json" -o "$work/slices" >"$work/pack-slices.out" 2>&1
 run "$work/slices.log" "$work/slices/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
 check "slices package: initialization succeeds, no wizard, exit code 1" 1 "$rc" \
   "$(head_lines "$(winpath "$work/slices/setup.exe")"; echo "$success_tail")" "$work/slices.log"
@@ -73,9 +84,9 @@ elif [ -z "$tmp" ]; then echo "FAIL no temporary directory logged"; fails=$((fai
 else echo "FAIL temporary directory $tmp left behind"; fails=$((fails + 1)); fi
 
 # 2. The loader layout: the loader starts the engine with "/SL4" and the offsets.
-sed 's/"Layout": "slices"/"Layout": "loader"/' "$here/examples/demo/demo.json" >"$work/loader.json"
-cp -r "$here/examples/demo/files" "$work/files"
-"$pack" build "$work/loader.json" -o "$work/loader" >"$work/pack-loader.out" 2>&1
+sed 's/"Layout": "slices"/"Layout": "loader"/' "$demo/demo.json" >"$demo/loader.json"
+expect_differ "$demo/loader.json" "$demo/demo.json"
+expect_ok "$pack" build "$demo/loader.json" -o "$work/loader" >"$work/pack-loader.out" 2>&1
 run "$work/loader.log" "$work/loader/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
 check "loader package: setup data read from the loader's file" 1 "$rc" \
   "$(head_lines "$(winpath "$work/loader/setup.exe")"; echo "$success_tail")" "$work/loader.log"
@@ -83,8 +94,9 @@ check "loader package: setup data read from the loader's file" 1 "$rc" \
 # 2b. zlib data with encryption: the package's _ovdecmp.dll and _ovcrypt.dll
 # are written to the temporary directory, loaded by full path and bound.
 sed 's/"Compression": {"Method": "lzma"/"Password": "secret", "Compression": {"Method": "zlib"/' \
-  "$here/examples/demo/demo.json" >"$work/zlib.json"
-"$pack" build "$work/zlib.json" -o "$work/zlib" >"$work/pack-zlib.out" 2>&1
+  "$demo/demo.json" >"$demo/zlib.json"
+expect_differ "$demo/zlib.json" "$demo/demo.json"
+expect_ok "$pack" build "$demo/zlib.json" -o "$work/zlib" >"$work/pack-zlib.out" 2>&1
 run "$work/zlib.log" "$work/zlib/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /PASSWORD=secret
 check "zlib and encrypted package: both libraries bound" 1 "$rc" \
   "$(head_lines "$(winpath "$work/zlib/setup.exe")"; echo "$success_tail")" "$work/zlib.log"

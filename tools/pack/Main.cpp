@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #include "PackCommand.h"
 
@@ -12,8 +13,19 @@ std::vector<TPackCommand>& Registry() {
   return commands;
 }
 void PrintHelp(FILE* f) {
-  std::fprintf(f, "usage: orvo-pack COMMAND [ARGS...]   (orvo-pack COMMAND --help for details)\n\ncommands:\n");
-  for (const auto& c : Registry()) std::fprintf(f, "  %-10s %s\n", c.name, c.summary);
+  std::fprintf(f,
+               "usage: orvo-pack COMMAND [ARGS...]\n"
+               "       orvo-pack COMMAND --help   (or -h) the command's arguments and options\n"
+               "       orvo-pack --help           (or -h) this text\n\n"
+               "commands:\n");
+  for (const auto& c : Registry()) {
+    // The usage text's first line is the command's synopsis with every option.
+    std::string synopsis = c.usage;
+    synopsis = synopsis.substr(0, synopsis.find('\n'));
+    if (synopsis.rfind("usage: ", 0) == 0) synopsis.erase(0, 7);
+    std::fprintf(f, "  %-10s %s\n  %-10s   %s\n", c.name, c.summary, "", synopsis.c_str());
+  }
+  std::fprintf(f, "\nexit codes: 0 success, 1 failure (the message on stderr), 2 usage error\n");
 }
 }  // namespace
 

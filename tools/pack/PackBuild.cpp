@@ -1,21 +1,19 @@
 // orvo-pack build PROJECT.json [-o OUTDIR] [--seed N]: writes a package from a
 // project file: setup.exe + setup-0.bin + slices, or one loader executable.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
+#include "BuildProgress.h"
 #include "PackCommand.h"
 #include "PeVersion.h"
 #include "ProjectFile.h"
 #include "WizardArtwork.h"
+#include "WizardTexts.h"
 #include "base/Utf.h"
 #include "formats/FileDataWriter.h"
 #include "formats/LoaderImage.h"
@@ -36,9 +34,15 @@ namespace {
 
 const char kUsage[] =
     "usage: orvo-pack build PROJECT.json [-o OUTDIR] [--seed N]\n\n"
-    "Builds the package a project file describes (see docs/project-file.md) into OUTDIR\n"
-    "(default: the folder \"Output\" beside the project file). With --seed N the salts come\n"
-    "from a generator seeded with N, so the same inputs give byte-identical output.";
+    "Builds the package a project file describes (see docs/project-file.md).\n\n"
+    "options:\n"
+    "  -o, --output OUTDIR  write the package into OUTDIR (default: the folder \"Output\"\n"
+    "                       beside the project file)\n"
+    "  --seed N             take the salts from a generator seeded with the decimal\n"
+    "                       number N, so the same inputs give byte-identical output\n"
+    "  -h, --help           print this text\n\n"
+    "Progress goes to stderr: a bar on a terminal, a line every 10% otherwise. At the\n"
+    "end the files written, the package size and the time taken go to stdout.";
 
 std::string ReadWholeFile(const std::string& path, const std::string& what) {
   std::ifstream in(path, std::ios::binary);
@@ -148,6 +152,17 @@ std::string Utf16LE(const std::string& utf8) {
   return out;
 }
 
+// The license and information texts the header or a language entry reads from files.
+template <class R>
+void ReadTextFiles(const TProject& p, const TProjectTextFiles& files, const std::string& where, R& record) {
+  auto one = [&](const std::string& file, const char* field, std::string& text) {
+    if (!file.empty()) text = ReadWizardText(Resolve(p, file), p.Path + ": " + where + "." + field);
+  };
+  one(files.LicenseFile, "LicenseFile", record.LicenseText);
+  one(files.InfoBeforeFile, "InfoBeforeFile", record.InfoBeforeText);
+  one(files.InfoAfterFile, "InfoAfterFile", record.InfoAfterText);
+}
+
 // Languages: each one's messages block and settings, and its custom messages.
 void BuildLanguages(const TProject& p, TSetupData& d) {
   std::vector<TSetupCustomMessageEntry> fromSources;
@@ -188,47 +203,12 @@ void BuildLanguages(const TProject& p, TSetupData& d) {
     }
     if (e.LanguageName.empty()) e.LanguageName = e.Name;
     e.LanguageName = Utf16LE(e.LanguageName);
+    ReadTextFiles(p, lang.TextFiles, lang.Where, e);
     d.LanguageEntries.push_back(std::move(e));
   }
   // The project's own custom messages come first and win over the sources'.
   d.CustomMessageEntries.insert(d.CustomMessageEntries.end(), fromSources.begin(), fromSources.end());
 }
-
-// A progress bar on a terminal, plain lines (every 10%) otherwise; on stderr.
-class TProgress {
-public:
-  explicit TProgress(uint64_t total) : total_(total), terminal_(IsTerminal()) {}
-  void Add(uint64_t bytes) {
-    done_ += bytes;
-    int percent = total_ ? int(std::min<uint64_t>(100, done_ * 100 / total_)) : 100;
-    if (terminal_) {
-      if (percent == shown_) return;
-      int bar = percent * 30 / 100;
-      std::fprintf(stderr, "\r[%-30s] %3d%%  %.1f MB", std::string(size_t(bar), '#').c_str(), percent, done_ / 1048576.0);
-      std::fflush(stderr);
-    } else {
-      if (percent / 10 == shown_ / 10) return;
-      std::fprintf(stderr, "progress: %d%% (%llu of %llu bytes)\n", percent, static_cast<unsigned long long>(done_),
-                   static_cast<unsigned long long>(total_));
-    }
-    shown_ = percent;
-  }
-  void Done() {
-    if (terminal_ && shown_ >= 0) std::fprintf(stderr, "\n");
-  }
-
-private:
-  static bool IsTerminal() {
-#ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
-#else
-    return isatty(fileno(stderr)) != 0;
-#endif
-  }
-  uint64_t total_, done_ = 0;
-  bool terminal_;
-  int shown_ = -1;
-};
 
 struct TBuildArgs {
   std::string Project, OutDir;
@@ -237,6 +217,7 @@ struct TBuildArgs {
 };
 
 int RunBuild(const std::vector<std::string>& args) {
+  const auto started = std::chrono::steady_clock::now();
   TBuildArgs a;
   for (size_t i = 0; i < args.size(); ++i) {
     if ((args[i] == "-o" || args[i] == "--output") && i + 1 < args.size()) {
@@ -276,15 +257,21 @@ int RunBuild(const std::vector<std::string>& args) {
   TSetupHeader& h = d.Header;
   h.CompressionMethod = TSetupCompressionMethod(p.CompressionMethod);
   h.SliceCountPerDisk = p.SliceCountPerDisk;
+  if (h.Options.Has(TSetupHeaderOption::EncryptionUsed) || h.Options.Has(TSetupHeaderOption::Password))
+    throw Exception(p.Path + ": Header.Options: Password and EncryptionUsed are set by giving \"Password\" and \"Encryption\"");
+  // The engine asks for the password when option 13 is set and checks it against
+  // PasswordHash; with option 41 it also hands it to the extractor as the key of
+  // the encrypted chunks. A password without encryption leaves the data readable.
   if (!p.Password.empty()) {
     random(h.PasswordSalt.data(), h.PasswordSalt.size());
     TMD5Digest hash = PasswordCheckHash(h.PasswordSalt.data(), p.Password);
     std::memcpy(h.PasswordHash.data(), hash.Bytes, 16);
     h.Options.Include(TSetupHeaderOption::Password);
-    h.Options.Include(TSetupHeaderOption::EncryptionUsed);
-  } else if (h.Options.Has(TSetupHeaderOption::EncryptionUsed) || h.Options.Has(TSetupHeaderOption::Password)) {
-    throw Exception(p.Path + ": Header.Options: Password and EncryptionUsed are set by giving \"Password\"");
+    if (p.Encryption) h.Options.Include(TSetupHeaderOption::EncryptionUsed);
+    else std::printf("note: \"Encryption\" is off: the password guards the wizard, the file data is not encrypted\n");
   }
+
+  ReadTextFiles(p, p.TextFiles, "Header", h);
 
   BuildLanguages(p, d);
 
@@ -340,7 +327,7 @@ int RunBuild(const std::vector<std::string>& args) {
   TFileDataWriterOptions fo;
   fo.CompressionMethod = p.CompressionMethod;
   fo.SolidCompression = p.SolidCompression;
-  fo.Password = p.Password;
+  if (p.Encryption) fo.Password = p.Password;  // else no chunk is encrypted
   fo.RandomBytes = random;
   fo.SliceSize = p.SliceSize;
   fo.SliceCountPerDisk = p.SliceCountPerDisk;
@@ -398,7 +385,7 @@ int RunBuild(const std::vector<std::string>& args) {
     }
   }
 
-  TProgress progress(totalBytes);
+  TBuildProgress progress(totalBytes);
   fo.Progress = [&progress](uint32_t bytes) { progress.Add(bytes); };
   size_t nextRecordOnly = 0;
   auto flushRecordOnly = [&](size_t position) {
@@ -479,7 +466,16 @@ int RunBuild(const std::vector<std::string>& args) {
   }
   std::printf("built %zu file entries (%llu bytes of file data) from %s\n", d.FileEntries.size(),
               static_cast<unsigned long long>(totalBytes), p.Path.c_str());
-  for (const auto& o : outputs) std::printf("  %s\n", o.c_str());
+  uint64_t packageSize = 0;
+  for (const auto& o : outputs) {
+    std::error_code ec;
+    const uint64_t size = fs::file_size(o, ec);
+    packageSize += size;
+    std::printf("  %s (%llu bytes)\n", o.c_str(), static_cast<unsigned long long>(size));
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::printf("package size: %llu bytes (%s) in %zu files; time: %.2f s\n",
+              static_cast<unsigned long long>(packageSize), SizeText(packageSize).c_str(), outputs.size(), seconds);
   return kExitOk;
 }
 

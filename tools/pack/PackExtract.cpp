@@ -20,7 +20,12 @@ namespace {
 
 const char kUsage[] =
     "usage: orvo-pack extract FILE OUTDIR [--password P]\n"
-    "  FILE: a loader executable, a setup-0.bin file, or a setup program with its -0.bin beside it";
+    "  FILE: a loader executable, a setup-0.bin file, or a setup program with its -0.bin beside it\n"
+    "  Writes the data of every file entry stored in the package below OUTDIR.\n\n"
+    "options:\n"
+    "  --password P  the package's password: needed when its file data is encrypted; a\n"
+    "                password-protected package checks it against its password hash\n"
+    "  -h, --help    print this text";
 
 // DestName below OUTDIR, or empty when it would leave OUTDIR (a root, a drive,
 // a ".." part) or names nothing.
@@ -62,7 +67,8 @@ int Run(const std::vector<std::string>& args) {
   LoadPackage(source, data);
   bool encrypted = data.Header.Options.Has(TSetupHeaderOption::EncryptionUsed);
   if (encrypted && password.empty()) throw Exception("the package's files are encrypted: give --password");
-  if (encrypted) CheckPackagePassword(data, password);
+  // A password-protected package tells a wrong password from the right one by its hash.
+  if (encrypted || !password.empty()) CheckPackagePassword(data, password);
 
   // Every name is checked before anything is written.
   struct TItem { size_t entry; std::string path; };
@@ -107,7 +113,7 @@ int Run(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const TPackCommandRegistration kRegistration({"extract", "writes the files stored in a package to a folder", kUsage, Run});
+const TPackCommandRegistration kRegistration({"extract", "write the files stored in a package to a folder", kUsage, Run});
 
 }  // namespace
 }  // namespace orvo::pack

@@ -91,7 +91,9 @@ const TPackCommandRegistration kInspect({"inspect", "print a package's setup dat
                                          "usage: orvo-pack inspect FILE\n\n"
                                          "Prints JSON for a setup data stream (a -0.bin file or a loader\n"
                                          "executable), a messages block or file with the \"OMsg\" tail, or an\n"
-                                         "uninstall log: every field by its name.",
+                                         "uninstall log: every field by its name.\n\n"
+                                         "options:\n"
+                                         "  -h, --help  print this text",
                                          RunInspect});
 
 }  // namespace

@@ -22,7 +22,12 @@ namespace {
 
 const char kUsage[] =
     "usage: orvo-pack verify FILE [--password P]\n"
-    "  FILE: a loader executable, a setup-0.bin file, or a setup program with its -0.bin beside it";
+    "  FILE: a loader executable, a setup-0.bin file, or a setup program with its -0.bin beside it\n"
+    "  Checks the setup data, each language's messages, every slice and every file's digest.\n\n"
+    "options:\n"
+    "  --password P  the package's password: needed when its file data is encrypted; a\n"
+    "                password-protected package checks it against its password hash\n"
+    "  -h, --help    print this text";
 
 [[noreturn]] void Fault(const std::string& what) { throw Exception(what); }
 
@@ -73,7 +78,8 @@ int Run(const std::vector<std::string>& args) {
 
   bool encrypted = data.Header.Options.Has(TSetupHeaderOption::EncryptionUsed);
   if (encrypted && password.empty()) Fault("the package's files are encrypted: give --password");
-  if (encrypted) CheckPackagePassword(data, password);
+  // A password-protected package tells a wrong password from the right one by its hash.
+  if (encrypted || !password.empty()) CheckPackagePassword(data, password);
 
   TNativeExtractorHost host;
   std::set<int32_t> slices;
@@ -119,7 +125,7 @@ int Run(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
-const TPackCommandRegistration kRegistration({"verify", "checks a package's setup data, slices and file digests", kUsage, Run});
+const TPackCommandRegistration kRegistration({"verify", "check a package's setup data, slices and file digests", kUsage, Run});
 
 }  // namespace
 }  // namespace orvo::pack

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "EntryConditions.h"
 #include "RecordFromJson.h"
 #include "RecordJson.h"
 #include "base/Exception.h"
@@ -36,6 +37,27 @@ void ReadEntryList(TRecordFromJson& top, TSetupData& data, const TProjectErrors&
     }
     item.Finish();
   }
+}
+
+// LicenseFile, InfoBeforeFile and InfoAfterFile of the header or a language.
+TProjectTextFiles TakeTextFiles(TRecordFromJson& r) {
+  TProjectTextFiles t;
+  t.LicenseFile = r.TakeString("LicenseFile");
+  t.InfoBeforeFile = r.TakeString("InfoBeforeFile");
+  t.InfoAfterFile = r.TakeString("InfoAfterFile");
+  return t;
+}
+
+// A text comes from its field or from its file, not both.
+template <class R>
+void CheckTextSources(const TRecordFromJson& r, const TProjectTextFiles& t, const R& record) {
+  auto one = [&](const std::string& file, const std::string& text, const char* fileField, const char* textField) {
+    if (!file.empty() && !text.empty())
+      r.Fail(fileField, std::string("give ") + textField + " or " + fileField + ", not both");
+  };
+  one(t.LicenseFile, record.LicenseText, "LicenseFile", "LicenseText");
+  one(t.InfoBeforeFile, record.InfoBeforeText, "InfoBeforeFile", "InfoBeforeText");
+  one(t.InfoAfterFile, record.InfoAfterText, "InfoAfterFile", "InfoAfterText");
 }
 
 uint8_t CompressionMethodByName(TRecordFromJson& r, const std::string& name) {
@@ -73,7 +95,9 @@ TProject ParseProjectFile(const std::string& text, const std::string& path) {
     for (const char* derived : {"CompressionMethod", "PasswordHash", "PasswordSalt", "SliceCountPerDisk", "CompiledCodeText"})
       if (r.Take(derived))
         r.Fail(derived, "set through \"Compression\", \"Password\", \"Output\" or \"Script\" instead");
+    p.TextFiles = TakeTextFiles(r);
     VisitRecord(r, p.Data.Header);
+    CheckTextSources(r, p.TextFiles, p.Data.Header);
     r.Finish();
   } else {
     errors.Fail("Header", "missing (the setup header with at least AppName, AppVerName, AppId and DefaultDirName)");
@@ -116,6 +140,9 @@ TProject ParseProjectFile(const std::string& text, const std::string& path) {
   }
 
   p.Password = top.TakeString("Password");
+  p.Encryption = top.TakeBool("Encryption", !p.Password.empty());
+  if (p.Encryption && p.Password.empty())
+    errors.Fail("Encryption", "the file data is encrypted with the package's password: give \"Password\"");
   p.ScriptFile = top.TakeString("Script");
   if (const TJson* images = top.Take("WizardImages")) {
     if (!images->is_array() || images->size() > 8) errors.Fail("WizardImages", "expected a list of up to 8 BMP files");
@@ -133,7 +160,9 @@ TProject ParseProjectFile(const std::string& text, const std::string& path) {
     lang.MessagesFile = r.TakeString("MessagesFile");
     lang.MessagesBlockFile = r.TakeString("MessagesBlockFile");
     if (r.Take("Data")) r.Fail("Data", "give \"MessagesFile\" or \"MessagesBlockFile\" instead");
+    lang.TextFiles = TakeTextFiles(r);
     VisitRecord(r, e);
+    CheckTextSources(r, lang.TextFiles, e);
     if (e.Name.empty()) r.Fail("Name", "must not be empty");
     lang.Entry = e;
     p.Languages.push_back(lang);
@@ -181,8 +210,13 @@ TProject ParseProjectFile(const std::string& text, const std::string& path) {
     return true;
   });
   ReadEntryList<seType>(top, p.Data, errors, plain);
-  ReadEntryList<seComponent>(top, p.Data, errors, plain);
-  ReadEntryList<seTask>(top, p.Data, errors, plain);
+  // Used says whether other entries refer to the component or task: derived.
+  auto notUsed = [](TRecordFromJson& r, auto&) {
+    if (r.Take("Used")) r.Fail("Used", "set by the builder from the entries that refer to it");
+    return true;
+  };
+  ReadEntryList<seComponent>(top, p.Data, errors, notUsed);
+  ReadEntryList<seTask>(top, p.Data, errors, notUsed);
   ReadEntryList<seDir>(top, p.Data, errors, plain);
   ReadEntryList<seFile>(top, p.Data, errors, [&](TRecordFromJson& r, TSetupFileEntry& e) {
     TProjectFiles f;
@@ -232,6 +266,7 @@ TProject ParseProjectFile(const std::string& text, const std::string& path) {
   for (size_t i = 0; i < p.Data.RegistryEntries.size(); ++i)
     checkPermission(p.Data.RegistryEntries[i].PermissionsEntry, "RegistryEntries[" + std::to_string(i) + "]");
   for (const auto& f : p.Files) checkPermission(f.Entry.PermissionsEntry, f.Where);
+  CheckEntryConditions(p, errors);
   return p;
 }
 

@@ -24,11 +24,18 @@ struct TProjectFiles {
   TSetupFileEntry Entry;       // DestName taken as is when set (one file), else DestDir + relative name
 };
 
+// The license and information texts read from files (plain text or RTF), for
+// the header or one language; an empty name leaves the record's text as given.
+struct TProjectTextFiles {
+  std::string LicenseFile, InfoBeforeFile, InfoAfterFile;
+};
+
 struct TProjectLanguage {
   std::string Where;
   TSetupLanguageEntry Entry;   // LanguageName given as text; stored as UTF-16LE by the builder
   std::string MessagesFile;    // a message source file, compiled into the messages block
   std::string MessagesBlockFile;  // a ready messages block, used as Data
+  TProjectTextFiles TextFiles;
 };
 
 struct TProject {
@@ -47,7 +54,13 @@ struct TProject {
   uint32_t SliceSize = 0;         // 0: one slice without limit
   int32_t SliceCountPerDisk = 1;
 
+  TProjectTextFiles TextFiles;   // the header's texts, used by languages without their own
+
+  // A password protects the setup (header option 13 with PasswordHash and
+  // PasswordSalt); Encryption (option 41, on by default with a password) also
+  // encrypts the file data with it.
   std::string Password;
+  bool Encryption = false;
   std::string ScriptFile;
   std::array<std::string, 8> WizardImageFiles;  // empty: generated artwork
   std::string DecompressionLibraryFile;         // _ovdecmp.dll for zlib and bzip2
