@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <objbase.h>
-#include <shlobj.h>
 
 #include <set>
 
@@ -20,6 +19,7 @@
 #include "install/ProtectedFile.h"
 #include "install/RegisterServer.h"
 #include "install/RestartReplace.h"
+#include "install/ShellLink.h"
 #include "install/SharedCount.h"
 #include "install/SystemNames.h"
 #include "install/TempNames.h"
@@ -86,45 +86,6 @@ struct TLoadedDlls {
 std::vector<THandle>& ScriptMutexes() {
   static std::vector<THandle> handles;
   return handles;
-}
-
-std::wstring Wide(const std::string& s) {
-  if (s.empty()) return {};
-  int n = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
-  std::wstring w(static_cast<size_t>(n), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
-  return w;
-}
-
-template <class T>
-struct TComPtr {
-  T* p = nullptr;
-  ~TComPtr() {
-    if (p) p->Release();
-  }
-};
-
-// A shell link saved as `fileName` (".lnk" appended when it has no extension).
-std::string CreateShellLinkFile(const std::string& fileName, const std::string& description, const std::string& target,
-                                const std::string& params, const std::string& workingDir, const std::string& iconFile,
-                                int iconIndex, int showCmd) {
-  std::string name = ExtractFileExt(fileName).empty() ? fileName + ".lnk" : fileName;
-  TComPtr<IShellLinkA> link;
-  HRESULT hr = CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
-                                reinterpret_cast<void**>(&link.p));
-  if (FAILED(hr)) RaiseOleError("CoCreateInstance", hr);
-  link.p->SetPath(target.c_str());
-  link.p->SetArguments(params.c_str());
-  if (!workingDir.empty()) link.p->SetWorkingDirectory(workingDir.c_str());
-  if (!description.empty()) link.p->SetDescription(description.c_str());
-  if (!iconFile.empty()) link.p->SetIconLocation(iconFile.c_str(), iconIndex);
-  link.p->SetShowCmd(showCmd);
-  TComPtr<IPersistFile> file;
-  hr = link.p->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.p));
-  if (FAILED(hr)) RaiseOleError("IShellLink::QueryInterface", hr);
-  hr = file.p->Save(Wide(name).c_str(), TRUE);
-  if (FAILED(hr)) RaiseOleError("IPersistFile::Save", hr);
-  return name;
 }
 
 }  // namespace
@@ -201,7 +162,7 @@ void AddSystemScriptFunctions(scriptapi::TScriptImplementations& impls, THost ho
   impls["RESTARTREPLACE"] = [](TNativeCall& c) { RestartReplace(c.Str(0), c.Str(1)); return true; };
 
   impls["CREATESHELLLINK"] = [](TNativeCall& c) {
-    c.SetResultStr(CreateShellLinkFile(c.Str(0), c.Str(1), c.Str(2), c.Str(3), c.Str(4), c.Str(5), I32(c, 6), I32(c, 7)));
+    c.SetResultStr(CreateShellLink(c.Str(0), c.Str(1), c.Str(2), c.Str(3), c.Str(4), c.Str(5), I32(c, 6), I32(c, 7), 0, false));
     return true;
   };
   impls["REGISTERTYPELIBRARY"] = [](TNativeCall& c) { RegisterTypeLibrary(c.Str(0)); return true; };

@@ -5,6 +5,7 @@
 #include "base/Utf.h"
 #include "formats/MsgIds.h"
 #include "formats/SetupMessages.h"
+#include "install/ExtractTemporaryFile.h"
 #include "setup/ExpandConst.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
@@ -14,8 +15,6 @@
 #include "win/Application.h"
 
 namespace orvo {
-
-const std::string* CurrentFileEntryName = nullptr;
 
 namespace {
 
@@ -91,16 +90,13 @@ public:
   bool WizardSilent() override { return InstallMode != TSetupInstallMode::Normal; }
   bool UninstallSilent() override { return false; }
   std::string CurrentFileName() override {
-    if (!CurrentFileEntryName)
+    if (ScriptCurrentFileName.empty())
       RaiseInternal("An attempt was made to call the \"CurrentFileName\" function from outside a \"Check\", "
                     "\"BeforeInstall\" or \"AfterInstall\" event function belonging to a \"[Files]\" entry");
-    return *CurrentFileEntryName;
+    return ScriptCurrentFileName;
   }
-  void ExtractTemporaryFile(const std::string& fileName) override {
-    throw Exception(Format("ExtractTemporaryFile(\"%s\"): extracting package files for scripts is not part of "
-                           "this build yet",
-                           fileName.c_str()));
-  }
+  // The support function passes a bare file name (no folder, no "..").
+  void ExtractTemporaryFile(const std::string& fileName) override { ::orvo::ExtractTemporaryFile(fileName); }
   bool Terminated() override { return TApplication::Instance().Terminated(); }
   void BringToFrontAndRestore() override {
     HWND app = TApplication::Instance().Handle();

@@ -10,9 +10,4 @@ namespace orvo {
 
 std::shared_ptr<TScriptHost> MakeSetupScriptHost();
 
-// The destination name of the [Files] entry whose Check, BeforeInstall or
-// AfterInstall function runs (the install driver sets it around those calls),
-// or null outside them: CurrentFileName reads it.
-extern const std::string* CurrentFileEntryName;
-
 }  // namespace orvo

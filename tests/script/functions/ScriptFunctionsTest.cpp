@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -138,6 +140,7 @@ class Win32Case : public testing::TestWithParam<std::string> {};
 TEST_P(Win32Case, Runs) {
   SetBuiltInSetupMessages();
   SetupMessages[msgErrorInternal] = "Internal error: %1";  // as in the English messages
+  CoInitialize(nullptr);  // as the engine does at start (shell links)
   const TScriptCase expect = ReadScriptCase(std::string(ORVO_SCRIPT_FUNCTION_CASES) + "/" + GetParam());
   auto host = std::make_shared<TTestScriptHost>();
   if (expect.mode == "uninstall") host->mode = {true, false, false};

@@ -40,6 +40,8 @@ begin
   N := GenerateUniqueName(T, '.tmp');
   Log(Copy(ExtractFileName(N), 1, 3) + ' ' + IntToStr(Length(ExtractFileName(N))) + ' ' + BoolToStr(FileExists(N)));  // expect: ov- 12 False
   Log(BoolToStr(DelTree(T + '\p', True, True, True)) + BoolToStr(DirExists(T + '\p')));  // expect: TrueFalse
+  N := CreateShellLink(T + '\cmd.lnk', 'The shell', GetSystemDir + '\cmd.exe', '/K', T, '', 0, SW_SHOWNORMAL);
+  Log(ExtractFileName(N) + ' ' + BoolToStr(FileExists(N)));            // expect: cmd.lnk True
   ExtractTemporaryFile('readme.txt');
   ExtractTemporaryFile('..\evil.txt');
 end;
