@@ -543,7 +543,7 @@ void TCompiler::ParseVarSection(bool global) {
         s.index = static_cast<uint32_t>(out_.globalInit.size());
         out_.globalInit.push_back(InitCode(t));
         debug_.globals.push_back(dv);
-        if (initial) out_.globalValues.push_back(TGlobalValue{s.index, AddConstant(*initial)});
+        if (initial) out_.globalValues.push_back(TGlobalValue{s.index, AddConstant(*initial), {}});
       } else {
         s.index = static_cast<uint32_t>(nparams_ + localInit_->size());
         localInit_->push_back(InitCode(t));
@@ -614,12 +614,22 @@ void TCompiler::ParseProcedure(bool isFunction) {
     // 'Function@dll.dll stdcall delayload' -> "dll:" + dll + '\0' + function + '\0' + options
     size_t at = text.find('@');
     if (at == std::string::npos) ErrorAt(line, col, "External declaration needs 'function@library'");
-    std::string func = text.substr(0, at), rest = text.substr(at + 1), dll = rest, options;
-    size_t sp = rest.find(' ');
-    if (sp != std::string::npos) {
-      dll = rest.substr(0, sp);
-      options = rest.substr(sp + 1);
+    // The options are the known words at the end; the library name before
+    // them may contain blanks ('F@{app}\My Tools\x.dll stdcall').
+    std::string func = text.substr(0, at), dll = text.substr(at + 1), options;
+    for (;;) {
+      size_t e = dll.find_last_not_of(' ');
+      dll = e == std::string::npos ? std::string() : dll.substr(0, e + 1);
+      size_t sp = dll.find_last_of(' ');
+      if (sp == std::string::npos) break;
+      std::string word = Upper(dll.substr(sp + 1));
+      if (word != "STDCALL" && word != "CDECL" && word != "PASCAL" && word != "REGISTER" && word != "DELAYLOAD" &&
+          word != "LOADWITHALTEREDSEARCHPATH")
+        break;
+      options = dll.substr(sp + 1) + (options.empty() ? "" : " " + options);
+      dll = dll.substr(0, sp);
     }
+    if (dll.empty()) ErrorAt(line, col, "External declaration needs 'function@library'");
     std::string optUpper = Upper(options);
     if (optUpper.find("CDECL") != std::string::npos || optUpper.find("PASCAL") != std::string::npos ||
         optUpper.find("REGISTER") != std::string::npos)

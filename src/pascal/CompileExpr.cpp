@@ -392,7 +392,18 @@ TNodeP TCompiler::ParseIdentifier(const TToken& t) {
       TNodeP call = NewNode(TNodeKind::CallImport, sig.result ? sig.result : tVoid_, t.line, t.col);
       call->index = s->index;
       call->fresh = true;
-      return ParseCallArgs(std::move(call), sig, t.line, t.col);
+      call = ParseCallArgs(std::move(call), sig, t.line, t.col);
+      if (!out_.imports[s->index].dll.empty()) {
+        // A DLL gets a string variable's own characters (a buffer it may fill),
+        // so the variable is passed by reference; the runtime makes it unique first.
+        for (size_t i = 0; i < sig.params.size() && i < call->kids.size(); ++i) {
+          const TNode* k = call->kids[i].get();
+          if (!sig.params[i].isVar && sig.params[i].type->kind == TKind::Str && k->type->kind == TKind::Str &&
+              IsDesignator(k) && !IsReadOnlyDesignator(k))
+            call->varArgs[i] = 1;
+        }
+      }
+      return call;
     }
     case TSymKind::Intrinsic: return ParseIntrinsic(s->index, t.line, t.col);
   }

@@ -25,7 +25,7 @@ struct TClassDecl {
   std::vector<std::string> methods;  // declaration texts: "function Add(const S: String): Integer;"
   // "constructor Create(AOwner: TComponent);": TFoo.Create(...) makes a new
   // object; a class without its own constructor inherits its parent's.
-  std::vector<std::string> constructors;
+  std::vector<std::string> constructors = {};
 };
 
 struct TNativeDeclarations {

@@ -603,9 +603,21 @@ TValue* TScriptRuntime::CallMember(uint32_t member, TValue* sp) {
     ~TGuard() { Release(v); }
   } guard{result};
   TNativeCall call(*this, m.member, obj + 1, nargs, hasResult ? &result : nullptr);
-  if (obj->tag == TTag::Obj) call.SetSelf(static_cast<THostObject*>(obj->o)->ptr, static_cast<THostObject*>(obj->o)->classIndex);
-  if (!m.handler || !m.handler(m.member, m.kind, call)) Fault("Could not call proc");
-  if (m.kind == TMemberKind::Constructor && result.tag != TTag::Obj) Fault("Could not call proc");
+  if (m.kind == TMemberKind::Constructor) {
+    // the class to create, then its ancestors (a constructor declared once on
+    // a base class, as TComponent.Create(AOwner)); SelfClass says which class is wanted
+    call.SetSelf(nullptr, m.classIndex);
+    bool done = false;
+    for (int cls = m.classIndex, guard = 0; !done && cls >= 0 && cls < static_cast<int>(classes_.size()) && guard < 256; ++guard) {
+      const TClassReg& reg = classes_[static_cast<size_t>(cls)];
+      done = reg.handler && reg.handler(m.member, m.kind, call);
+      cls = reg.decl.parent.empty() ? -1 : ClassIndex(Upper(reg.decl.parent));
+    }
+    if (!done || result.tag != TTag::Obj) Fault("Could not call proc");
+  } else {
+    if (obj->tag == TTag::Obj) call.SetSelf(static_cast<THostObject*>(obj->o)->ptr, static_cast<THostObject*>(obj->o)->classIndex);
+    if (!m.handler || !m.handler(m.member, m.kind, call)) Fault("Could not call proc");
+  }
   for (TValue* v = obj; v < sp; ++v) Release(*v);
   sp = obj;
   if (hasResult) {

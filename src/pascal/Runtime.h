@@ -132,9 +132,11 @@ using TNativeHandler = std::function<bool(TNativeCall&)>;
 enum class TMemberKind { GetProperty, SetProperty, Method, Constructor, Free };
 // Engine class members: the call's Self() is the object; for SetProperty the
 // new value is the last argument, after the index arguments.
-// Constructor ("TFoo.Create(...)"): Self() is nullptr, the member is the
-// constructor's name and the handler of the class being created sets the new
-// object with SetResultObject. Free ("Obj.Free"): the handlers of the
+// Constructor ("TFoo.Create(...)"): Self() is nullptr, SelfClass() the index
+// of the class to create, the member the constructor's name; the handlers of
+// that class and then of its ancestors are asked in turn, and the one that
+// creates the object sets it with SetResultObject (so a constructor declared
+// once on a base class can serve the classes derived from it). Free ("Obj.Free"): the handlers of the
 // object's class and then its ancestors are asked in turn; the one that frees
 // it answers true, after which the runtime marks every script reference to
 // the object freed. An engine that frees an object by itself (an owner

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -292,6 +293,66 @@ void TScriptBitmap::LoadFromBytes(const std::string& bytes) {
   height = static_cast<int>(h);
 }
 
+// --- TScriptFileStream
+
+struct TScriptFileStream::TFile {
+  std::FILE* f = nullptr;
+};
+
+TScriptFileStream::TScriptFileStream(const std::string& fileName, int mode) : file_(new TFile) {
+  const bool create = (mode & 0xFF00) == 0xFF00;
+  const int access = mode & 3;
+  canRead_ = create || access == 0 || access == 2;
+  canWrite_ = create || access == 1 || access == 2;
+  if (!create && access == 3) {
+    delete file_;
+    throw Exception("Invalid stream mode");
+  }
+  file_->f = std::fopen(fileName.c_str(), create ? "w+b" : access == 0 ? "rb" : "r+b");
+  if (!file_->f) {
+    delete file_;
+    throw Exception(Format(create ? "Cannot create file \"%s\"" : "Cannot open file \"%s\"", fileName.c_str()));
+  }
+}
+
+TScriptFileStream::~TScriptFileStream() {
+  std::fclose(file_->f);
+  delete file_;
+}
+
+int64_t TScriptFileStream::Position() {
+  long p = std::ftell(file_->f);
+  return p < 0 ? 0 : p;
+}
+
+int64_t TScriptFileStream::Size() {
+  long at = std::ftell(file_->f);
+  std::fseek(file_->f, 0, SEEK_END);
+  long end = std::ftell(file_->f);
+  std::fseek(file_->f, at, SEEK_SET);
+  return end < 0 ? 0 : end;
+}
+
+int64_t TScriptFileStream::Seek(int64_t offset, int origin) {
+  if (origin < 0 || origin > 2 || offset < INT32_MIN || offset > INT32_MAX) throw Exception("Invalid stream position");
+  int64_t base = origin == 0 ? 0 : origin == 1 ? Position() : Size();
+  if (base + offset < 0 || base + offset > INT32_MAX) throw Exception("Invalid stream position");
+  std::fseek(file_->f, static_cast<long>(base + offset), SEEK_SET);
+  return Position();
+}
+
+size_t TScriptFileStream::Read(char* p, size_t n) {
+  if (!canRead_) throw Exception("Stream read error");
+  std::fseek(file_->f, 0, SEEK_CUR);  // switching between writing and reading
+  return std::fread(p, 1, n, file_->f);
+}
+
+size_t TScriptFileStream::Write(const char* p, size_t n) {
+  if (!canWrite_) throw Exception("Stream write error");
+  std::fseek(file_->f, 0, SEEK_CUR);
+  return std::fwrite(p, 1, n, file_->f);
+}
+
 // --- registration
 
 namespace {
@@ -365,9 +426,28 @@ void RegisterStandardClasses(TScriptRuntime& rt) {
   };
   bitmap.methods = {"procedure LoadFromFile(FileName: String);", "procedure SaveToFile(FileName: String);"};
 
+  rt.AddPrelude("const fmCreate = $FF00; fmOpenRead = 0; fmOpenWrite = 1; fmOpenReadWrite = 2; fmShareCompat = 0; "
+                "fmShareExclusive = $10; fmShareDenyWrite = $20; fmShareDenyRead = $30; fmShareDenyNone = $40; "
+                "soFromBeginning = 0; soFromCurrent = 1; soFromEnd = 2;");
+  TClassDecl stream{"TStream", "", {}, {}, {}};
+  stream.properties = {
+      {"Position", "Int64", {}, true, true, false},
+      {"Size", "Int64", {}, true, false, false},
+  };
+  stream.methods = {
+      "function Read(var Buffer: AnsiString; Count: Longint): Longint;",
+      "function Write(Buffer: AnsiString; Count: Longint): Longint;",
+      "procedure ReadBuffer(var Buffer: AnsiString; Count: Longint);",
+      "procedure WriteBuffer(Buffer: AnsiString; Count: Longint);",
+      "function Seek(Offset: Int64; Origin: Word): Int64;",
+      "function CopyFrom(Source: TStream; Count: Int64): Int64;",
+  };
+  TClassDecl fileStream{"TFileStream", "TStream", {}, {}, {"constructor Create(FileName: String; Mode: Word);"}};
+
   // Indexes in registration order (the runtime registers these first).
   const int kPersistent = static_cast<int>(rt.Declarations().classes.size());
   const int kStrings = kPersistent + 1, kList = kPersistent + 2, kBitmap = kPersistent + 3;
+  const int kStream = kPersistent + 4;
   TScriptRuntime* runtime = &rt;
 
   rt.RegisterClass(persistent, [=](const std::string& m, TMemberKind kind, TNativeCall& c) {
@@ -425,7 +505,8 @@ void RegisterStandardClasses(TScriptRuntime& rt) {
     else if (m == "INDEXOFOBJECT") {
       int found = -1;
       for (int i = 0; i < s->Count() && found < 0; ++i) {
-        const TValue& a = s->GetObject(i).Get();
+        const TVar held = s->GetObject(i);
+        const TValue& a = held.Get();
         const TValue& b = c.Arg(0);
         if (a.tag == b.tag && (a.tag == TTag::Nil || (a.tag == TTag::Obj && static_cast<THostObject*>(a.o)->ptr ==
                                                                                  static_cast<THostObject*>(b.o)->ptr)))
@@ -513,6 +594,64 @@ void RegisterStandardClasses(TScriptRuntime& rt) {
       if (b->data.empty()) throw Exception("Bitmap is empty");
       WriteFile(c.Str(0), b->data);
     } else return false;
+    return true;
+  });
+
+  rt.RegisterClass(stream, [=](const std::string& m, TMemberKind kind, TNativeCall& c) {
+    if (kind == TMemberKind::Free || kind == TMemberKind::Constructor) return false;
+    auto* st = SelfAs<TScriptStream>(c, kStream);
+    const bool get = kind == TMemberKind::GetProperty;
+    auto count = [&](size_t i) {
+      int64_t n = c.Int(i);
+      if (n < 0) throw Exception("Invalid stream count");
+      return static_cast<size_t>(n);
+    };
+    if (m == "POSITION" && get) c.SetResultInt(st->Position());
+    else if (m == "POSITION" && kind == TMemberKind::SetProperty) st->Seek(c.Int(0), 0);
+    else if (m == "SIZE" && get) c.SetResultInt(st->Size());
+    else if (kind != TMemberKind::Method) return false;
+    else if (m == "READ" || m == "READBUFFER") {
+      // into the characters of the buffer variable, which SetLength sized
+      std::string* buf = c.UniqueVarStr(0);
+      size_t n = std::min(count(1), buf ? buf->size() : size_t{0});
+      size_t got = n ? st->Read(buf->data(), n) : 0;
+      if (m == "READBUFFER" && got != count(1)) throw Exception("Stream read error");
+      if (m == "READ") c.SetResultInt(static_cast<int64_t>(got));
+    } else if (m == "WRITE" || m == "WRITEBUFFER") {
+      std::string data = c.Str(0);
+      size_t n = std::min(count(1), data.size());
+      size_t put = n ? st->Write(data.data(), n) : 0;
+      if (m == "WRITEBUFFER" && (put != count(1))) throw Exception("Stream write error");
+      if (m == "WRITE") c.SetResultInt(static_cast<int64_t>(put));
+    } else if (m == "SEEK") {
+      c.SetResultInt(st->Seek(c.Int(0), static_cast<int>(c.Int(1))));
+    } else if (m == "COPYFROM") {
+      auto* src = ArgAs<TScriptStream>(c, 0, kStream);
+      int64_t n = c.Int(1);
+      if (n == 0) {
+        src->Seek(0, 0);
+        n = src->Size();
+      }
+      if (n < 0) throw Exception("Invalid stream count");
+      std::string chunk(65536, '\0');
+      int64_t done = 0;
+      while (done < n) {
+        size_t want = static_cast<size_t>(std::min<int64_t>(n - done, static_cast<int64_t>(chunk.size())));
+        size_t got = src->Read(chunk.data(), want);
+        if (got != want || st->Write(chunk.data(), got) != got) throw Exception("Stream read error");
+        done += static_cast<int64_t>(got);
+      }
+      c.SetResultInt(done);
+    } else return false;
+    return true;
+  });
+
+  rt.RegisterClass(fileStream, [=](const std::string&, TMemberKind kind, TNativeCall& c) {
+    if (kind != TMemberKind::Constructor) return false;
+    int64_t mode = c.Int(1);
+    auto* f = new TScriptFileStream(c.Str(0), static_cast<int>(mode & 0xFFFF));
+    runtime->AdoptObject(static_cast<TScriptStream*>(f), [f] { delete f; });
+    c.SetResultObject(static_cast<TScriptStream*>(f), "TFileStream");
     return true;
   });
 }

@@ -1,5 +1,5 @@
 // The classes every script has without the engine: TPersistent, TStrings,
-// TStringList and TBitmap. TScriptRuntime registers them before anything
+// TStringList, TBitmap, TStream and TFileStream. TScriptRuntime registers them before anything
 // else, so engine classes can name them (TMemo.Lines: TStrings,
 // TBitmapImage.Bitmap: TBitmap).
 //
@@ -8,6 +8,7 @@
 // (SetResultObject(static_cast<TScriptStrings*>(p), "TStrings")): the TStrings
 // members work on any TScriptStrings. Likewise a TBitmap is a TScriptBitmap*.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,6 +97,36 @@ struct TScriptBitmap {
   int width = 0, height = 0;
   // Checks the file header and takes the size from it ("Bitmap image is not valid").
   void LoadFromBytes(const std::string& bytes);
+};
+
+// TStream: bytes with a position; TFileStream over a file.
+class TScriptStream {
+public:
+  virtual ~TScriptStream() = default;
+  virtual int64_t Size() = 0;
+  virtual int64_t Position() = 0;
+  // origin 0 from the start, 1 from the position, 2 from the end; the new position
+  virtual int64_t Seek(int64_t offset, int origin) = 0;
+  virtual size_t Read(char* p, size_t n) = 0;
+  virtual size_t Write(const char* p, size_t n) = 0;
+};
+
+// Mode: fmCreate ($FF00) creates or empties the file; otherwise the low bits
+// say fmOpenRead (0), fmOpenWrite (1) or fmOpenReadWrite (2); sharing bits are ignored.
+class TScriptFileStream : public TScriptStream {
+public:
+  TScriptFileStream(const std::string& fileName, int mode);
+  ~TScriptFileStream() override;
+  int64_t Size() override;
+  int64_t Position() override;
+  int64_t Seek(int64_t offset, int origin) override;
+  size_t Read(char* p, size_t n) override;
+  size_t Write(const char* p, size_t n) override;
+
+private:
+  struct TFile;
+  TFile* file_;
+  bool canRead_, canWrite_;
 };
 
 void RegisterStandardClasses(TScriptRuntime& rt);

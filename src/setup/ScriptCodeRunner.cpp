@@ -1,7 +1,10 @@
 #include "setup/ScriptCodeRunner.h"
 
+#include "install/ExtractTemporaryFile.h"
+#include "script/DllNameHook.h"
 #include "script/ScriptFunctions.h"
 #include "script/ScriptRunner.h"
+#include "setup/ExpandConst.h"
 #include "setup/SetupScriptHost.h"
 
 namespace orvo {
@@ -14,6 +17,13 @@ public:
   // declared function has no implementation.
   explicit TScriptCodeRunner(const std::string& code) {
     RegisterScriptFunctions(runner_, MakeSetupScriptHost());
+    // Setup's DLL name rules; "files:" imports extract the package's file by
+    // its file name into the temporary folder, as ExtractTemporaryFile does.
+    TDllNameContext dllNames;
+    dllNames.expandConst = [](const std::string& s) { return ExpandConst(s); };
+    dllNames.tempDir = TempInstallDir;
+    dllNames.extractFile = [](const std::string& fileName) { ExtractTemporaryFile(fileName); };
+    runner_.DllNameHook = MakeDllNameHook(std::move(dllNames));
     runner_.LoadScript(code, "");
   }
 

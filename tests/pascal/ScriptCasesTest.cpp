@@ -5,7 +5,8 @@
 // "// expect compile error: TEXT" that compiling gives exactly that error.
 // Cases also see a test class with an owner, as the engine's controls have:
 //   TTestItem = class: constructor Create(AOwner: TTestItem); Name: String;
-//   ChildCount: Integer; Free frees the item and the items it owns.
+//   ChildCount: Integer; Free frees the item and the items it owns;
+//   TTestLabel = class(TTestItem): Caption: String, created by TTestItem's constructor.
 // and the engine's event prototypes (a routine named like an event must match it).
 #include <gtest/gtest.h>
 
@@ -63,15 +64,19 @@ std::vector<std::string> CaseFiles() {
 // An engine-like object: an owner frees what it owns, and tells the runtime,
 // so script references to the children become freed references.
 struct TTestItem {
+  virtual ~TTestItem();
   TScriptRuntime* rt = nullptr;
   TTestItem* owner = nullptr;
   std::vector<TTestItem*> children;
   std::string name;
-  ~TTestItem() {
-    while (!children.empty()) delete children.back();
-    if (owner) owner->children.erase(std::find(owner->children.begin(), owner->children.end(), this));
-    rt->ObjectFreed(this);
-  }
+};
+TTestItem::~TTestItem() {
+  while (!children.empty()) delete children.back();
+  if (owner) owner->children.erase(std::find(owner->children.begin(), owner->children.end(), this));
+  rt->ObjectFreed(this);
+}
+struct TTestLabel : TTestItem {
+  std::string caption;
 };
 
 // The items without owner that the script did not free.
@@ -88,14 +93,16 @@ void RegisterTestItem(TScriptRuntime& rt, TTestItems& items) {
   decl.properties.push_back({"Name", "String", {}, true, true, false});
   decl.properties.push_back({"ChildCount", "Integer", {}, true, false, false});
   decl.constructors.push_back("constructor Create(AOwner: TTestItem);");
-  rt.RegisterClass(decl, [&rt, &items](const std::string& member, TMemberKind kind, TNativeCall& c) {
+  const int labelClass = static_cast<int>(rt.Declarations().classes.size()) + 1;
+  rt.RegisterClass(decl, [&rt, &items, labelClass](const std::string& member, TMemberKind kind, TNativeCall& c) {
     if (kind == TMemberKind::Constructor) {
-      auto* item = new TTestItem;
+      // the one constructor makes items and labels
+      TTestItem* item = c.SelfClass() == labelClass ? new TTestLabel : new TTestItem;
       item->rt = &rt;
       item->owner = static_cast<TTestItem*>(c.Object(0));
       if (item->owner) item->owner->children.push_back(item);
       else items.roots.push_back(item);
-      c.SetResultObject(item, "TTestItem");
+      c.SetResultObject(item, c.SelfClass() == labelClass ? "TTestLabel" : "TTestItem");
       return true;
     }
     auto* self = static_cast<TTestItem*>(c.Self());
@@ -112,6 +119,17 @@ void RegisterTestItem(TScriptRuntime& rt, TTestItems& items) {
     } else {
       return false;
     }
+    return true;
+  });
+  TClassDecl label;
+  label.name = "TTestLabel";
+  label.parent = "TTestItem";
+  label.properties.push_back({"Caption", "String", {}, true, true, false});
+  rt.RegisterClass(label, [](const std::string& member, TMemberKind kind, TNativeCall& c) {
+    if (member != "CAPTION" || (kind != TMemberKind::GetProperty && kind != TMemberKind::SetProperty)) return false;
+    auto* self = static_cast<TTestLabel*>(static_cast<TTestItem*>(c.Self()));
+    if (kind == TMemberKind::GetProperty) c.SetResultStr(self->caption);
+    else self->caption = c.Str(0);
     return true;
   });
 }
