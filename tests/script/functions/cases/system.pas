@@ -2,7 +2,7 @@
 const
   Shared = 'abc';
 procedure Main;
-var S, A, B: String; H, Err, R: Integer; M, Cs, Ma, Mi, Bu, Sp: Integer;
+var S, A, B: String; H, Err, R: Integer; M, Cs, Ma, Mi, Bu, Sp: Integer; V1, V2: Cardinal;
 begin
   Log(GetEnv('ORVO_NO_SUCH_VARIABLE') + '|' + IntToStr(ParamCount) + '|' + ParamStr(1) + '|' + ParamStr(0) + '|' + ParamStr(9));  // expect: |2|/SILENT|C:\setup.exe|
   Log(GetCmdTail);                                               // expect: /SILENT /DIR=x
@@ -43,6 +43,11 @@ begin
   OemToCharBuff(S);
   Log(S);                                                        // expect: Plain text
   Sleep(1);
+  { version resources: four numbers from the high and low words }
+  Log(BoolToStr(GetVersionNumbersString(GetSystemDir + '\kernel32.dll', S)) + ' ' +
+      BoolToStr(GetVersionNumbers(GetSystemDir + '\kernel32.dll', V1, V2)));  // expect: True True
+  Log(BoolToStr(Format('%d.%d.%d.%d', [V1 shr 16, V1 and $FFFF, V2 shr 16, V2 and $FFFF]) = S));  // expect: True
+  Log(BoolToStr(GetVersionNumbersString(ExpandConstant('{tmp}\none.dll'), S)));  // expect: False
   GetFullWinVersion(Ma, Mi, Bu, Sp);
   Log(BoolToStr(Format('%d.%.2d.%d', [Ma, Mi, Bu]) = GetWindowsVersionString));  // expect: True
   Cs := GetUILanguage;
