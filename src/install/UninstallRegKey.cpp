@@ -14,6 +14,7 @@
 #include "setup/ScriptEvents.h"
 #include "setup/SetupSession.h"
 #include "setup/TopLevelException.h"
+#include "win/Application.h"
 #include "win/HandleTypes.h"
 #include "win/RegistryFunc.h"
 #include "win/Syscall.h"
@@ -154,7 +155,7 @@ void WriteUninstallRegKey(TInstallRun& run) {
       TScriptEvents(*CodeRunner).RegisterPreviousData(key.Get());
     } catch (...) {
       Log("RegisterPreviousData raised an exception.");
-      HandleTopLevelException();
+      TApplication::Instance().HandleException(std::current_exception());
     }
   }
 }

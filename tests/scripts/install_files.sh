@@ -82,8 +82,12 @@ det=$drive_c/edge/detached
 require_file "$det/unins000.msg"
 [ "$(tail -c 8 "$det/unins000.exe" | head -c 4 | tr -d "\0")" != OMsg ] || fail "a detached uninstaller still has the messages tail"
 # The engine itself, only its mark at 0x30 changed, nothing appended.
-expect_ok cmp <(head -c 48 "$scratch/detached/setup.exe") <(head -c 48 "$det/unins000.exe")
-expect_ok cmp <(tail -c +53 "$scratch/detached/setup.exe") <(tail -c +53 "$det/unins000.exe")
+head -c 48 "$scratch/detached/setup.exe" >"$scratch/engine.head"
+head -c 48 "$det/unins000.exe" >"$scratch/unins.head"
+tail -c +53 "$scratch/detached/setup.exe" >"$scratch/engine.tail"
+tail -c +53 "$det/unins000.exe" >"$scratch/unins.tail"
+expect_same "$scratch/engine.head" "$scratch/unins.head"
+expect_same "$scratch/engine.tail" "$scratch/unins.tail"
 [ "$(tail -c 44 "$det/unins000.msg" | head -c 8)" = '!ulo!000' ] || fail "unins000.msg does not end in the language record"
 echo "ok   detached messages file"
 

@@ -42,6 +42,7 @@
 #include "base/StringFunc.h"
 #include "install/InstallStatus.h"
 #include "install/RunInstallation.h"
+#include "setup/AppExceptionHandler.h"
 #include "setup/ExpandConst.h"
 #include "setup/InitSetupSession.h"
 #include "setup/Logging.h"
@@ -139,6 +140,7 @@ int main() {
   }
 
   TApplication::Instance().SetTitle(L"");
+  InstallAppExceptionHandler();
   bool initialized = false;
   try {
     TApplication::Instance().Initialize();
