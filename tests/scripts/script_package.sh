@@ -58,7 +58,8 @@ expect_grep 'Script DLL call done$' "$work/nt.log"
 expect_grep 'Script DLL unloaded$' "$work/nt.log"
 expect_no_grep 'Script registry write failed' "$work/nt.log"
 logged=$(sed -n 's/.*Script Windows version: //p' "$work/nt.log")
-wine reg query 'HKCU\Software\OrvoScriptPackage' /v WindowsVersion >"$work/nt.reg" 2>&1
+# a missing value makes reg fail; the check below then says what was found
+wine reg query 'HKCU\Software\OrvoScriptPackage' /v WindowsVersion >"$work/nt.reg" 2>&1 || echo "reg query: exit $?" >>"$work/nt.reg"
 expect_grep "WindowsVersion[[:space:]]+REG_SZ[[:space:]]+$logged" "$work/nt.reg"
 
 # Windows 98 for this program only.
@@ -67,7 +68,7 @@ run "$work/98.log"
 wine reg delete 'HKCU\Software\Wine\AppDefaults\scriptpkg.exe' /f >/dev/null 2>&1
 expect_grep 'Script Windows version: 4\.10\.2222$' "$work/98.log"
 expect_grep 'Script platform: 9x$' "$work/98.log"
-wine reg query 'HKCU\Software\OrvoScriptPackage' /v WindowsVersion >"$work/98.reg" 2>&1
+wine reg query 'HKCU\Software\OrvoScriptPackage' /v WindowsVersion >"$work/98.reg" 2>&1 || echo "reg query: exit $?" >>"$work/98.reg"
 expect_grep 'WindowsVersion[[:space:]]+REG_SZ[[:space:]]+4\.10\.2222' "$work/98.reg"
 wine reg delete 'HKCU\Software\OrvoScriptPackage' /f >/dev/null 2>&1
 
