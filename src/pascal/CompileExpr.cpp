@@ -418,10 +418,22 @@ TNodeP TCompiler::ParseConstructor(TType* cls, int line, int col) {
   TToken m = tok_;
   ExpectIdent();
   if (cls->cls->isException) {
-    if (m.upper != "CREATE") ErrorAt(m.line, m.col, "Unknown constructor '" + m.text + "' of " + cls->name);
-    Expect(TTok::LParen);
-    TNodeP msg = Coerce(ParseExpr(), tString_, "message");
-    Expect(TTok::RParen);
+    TNodeP msg;
+    if (m.upper == "CREATEFMT") {
+      // EFoo.CreateFmt(Fmt, [Args]): the message as Format makes it
+      TSymbol* format = Lookup("FORMAT");
+      if (!format || format->kind != TSymKind::Import) ErrorAt(m.line, m.col, "Format is not available");
+      const TSignature& sig = format->type->sig;
+      TNodeP call = NewNode(TNodeKind::CallImport, sig.result ? sig.result : tVoid_, m.line, m.col);
+      call->index = format->index;
+      call->fresh = true;
+      msg = Coerce(ParseCallArgs(std::move(call), sig, m.line, m.col), tString_, "message");
+    } else {
+      if (m.upper != "CREATE") ErrorAt(m.line, m.col, "Unknown constructor '" + m.text + "' of " + cls->name);
+      Expect(TTok::LParen);
+      msg = Coerce(ParseExpr(), tString_, "message");
+      Expect(TTok::RParen);
+    }
     TNodeP n = NewNode(TNodeKind::Convert, cls, line, col);
     n->op = kConvExcNew;
     n->index = ExceptionChainConst(cls->cls);

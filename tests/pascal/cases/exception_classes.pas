@@ -75,7 +75,12 @@ begin
   except
     on X: EMyDetail do Log('again: ' + X.Message);     // expect: again: kept
   end;
+  try
+    raise EMyError.CreateFmt('%d of %s', [3, 'four']);
+  except
+    on X: EMyError do Log(X.ClassName + ': ' + X.Message); // expect: EMyError: 3 of four
+  end;
   raise EMyDetail.Create('uncaught');
 end;
 // expect runtime error: uncaught
-// expect error line: 78
+// expect error line: 83
