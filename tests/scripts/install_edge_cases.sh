@@ -72,7 +72,7 @@ project mode1 ModeApp "$dir" 1
 project mode2 ModeApp "$dir" 2
 install "$scratch/other" "$scratch/other.log"
 install "$scratch/mode0" "$scratch/mode0-first.log"
-[ -e "$modes/unins000.dat" ] && [ -e "$modes/unins001.dat" ] || fail "two applications: $(ls "$modes")"
+require_file "$modes/unins000.dat" "$modes/unins001.dat"
 other=$(record_count "$modes/unins000.dat")
 first=$(record_count "$modes/unins001.dat")
 cp "$modes/unins000.dat" "$scratch/other.dat"
@@ -90,7 +90,8 @@ install "$scratch/mode2" "$scratch/mode2.log"
 ls "$modes" | grep -q '\.tmp$' && fail "mode 2 left a temporary file: $(ls "$modes")"
 # Mode 1 takes the lowest free number.
 install "$scratch/mode1" "$scratch/mode1.log"
-[ -e "$modes/unins002.dat" ] && [ -e "$modes/unins002.exe" ] || fail "mode 1 did not take 002: $(ls "$modes")"
+# Mode 1 took number 002.
+require_file "$modes/unins002.dat" "$modes/unins002.exe"
 expect_ok cmp "$scratch/other.dat" "$modes/unins000.dat"
 # Mode 2 writes the new log beside the old one and renames it over: when that
 # rename fails (the third MoveFileEx: the readme, the uninstaller, the log),

@@ -201,12 +201,14 @@ int main() {
   }
   const bool fired = sys::TSyscallFault::Fired();
   const int calls = sys::TSyscallFault::Calls();
+  const std::string firedApi = sys::TSyscallFault::FiredApi();
   sys::TSyscallFault::Disarm();
   SetInstallingPageView(nullptr);
   std::printf("install: %s\n", ok ? "succeeded" : "failed");
   std::printf("progress: %llu of %llu\n", static_cast<unsigned long long>(view.Last()),
               static_cast<unsigned long long>(view.Total()));
   if (!fault.empty()) std::printf("fault: %s\nfault calls: %d\n", fired ? "fired" : "not reached", calls);
+  if (fired) std::printf("fault api: %s\n", firedApi.c_str());
   try {
     DeinitSetupSession(false);
   } catch (...) {
