@@ -11,7 +11,6 @@
 #include "setup/MsgBox.h"
 #include "setup/ScriptEvents.h"
 #include "setup/SetupSession.h"
-#include "pascal/StandardClasses.h"
 #include "setup/SetupEntryConditions.h"
 #include "setup/ShellFolders.h"
 #include "setup/WizardChoices.h"
@@ -40,11 +39,26 @@ TWizardChoices& Choices(const char* name) {
   return *WizardChoices;
 }
 
-// The names as a string list's comma text, as scripts read such lists.
+// The names as a string list's comma text, as scripts read such lists: an item
+// holding a blank, a comma or a quote is quoted, its quotes doubled. (The
+// script runtime's own string list cannot be named here: its namespace
+// collides with a Windows header macro.)
 std::string CommaText(const std::vector<std::string>& items) {
-  TScriptStringList list;
-  for (const auto& item : items) list.Add(item, TVar());
-  return list.CommaText();
+  std::string out;
+  for (const auto& item : items) {
+    if (!out.empty()) out += ',';
+    bool quote = item.empty() && items.size() > 1;
+    for (char c : item)
+      if (static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '"') quote = true;
+    if (!quote) {
+      out += item;
+      continue;
+    }
+    out += '"';
+    for (char c : item) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    out += '"';
+  }
+  return out;
 }
 
 class TSetupScriptHost : public TScriptHost {
