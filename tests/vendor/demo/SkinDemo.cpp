@@ -76,23 +76,28 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                            L"Supercalifragilisticexpialidociousnesses")
                : (german ? L"Lizenzvereinbarung" : L"License Agreement");
     THBitmap icon(RoundIcon(32, 0xF08020));
+    // Drawn once the form has its final (font-scaled) size.
+    auto drawTitle = [&] {
+    bg->SetBounds(0, 0, form.ClientWidth(), form.ClientHeight());
     if (software) {
       templ->SetBitmap(CreateTitleTemplateBitmap());
       TTitleRequest rq;
       rq.Template = templ->Bitmap();
-      rq.Width = w;
-      rq.Height = h;
+      rq.Width = bg->Width();
+      rq.Height = bg->Height();
       rq.Icon = icon.Get();
       rq.Title = title;
       bg->SetBitmap(DrawTitle(rq, TAlphaSupport(nullptr, 5)));
     } else {
       DrawSkinnedTitle(bg, templ, icon.Get(), title);
     }
+    };
     // The three small pictures on the white body, as the license page has them.
     const uint32_t colours[3] = {0x3070E0, 0x30A040, 0xE04040};
     const wchar_t* en[3] = {L"Language:", L"I accept the agreement", L"Next"};
     const wchar_t* de[3] = {L"Sprache:", L"Ich akzeptiere die Vereinbarung", L"Weiter"};
     std::vector<THBitmap> small;
+    std::vector<TTransparentImage*> images;
     for (int i = 0; i < 3; ++i) {
       small.emplace_back(RoundIcon(16, colours[i]));
       auto* img = new TTransparentImage(&form);
@@ -101,6 +106,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       img->SetColor(clWhite);
       img->SetParentColor(false);
       img->SetParent(&form);
+      images.push_back(img);
       if (!software) img->SetPicture(small.back().Get());
       auto* lbl = new TLabel(&form);
       lbl->SetCaption(german ? de[i] : en[i]);
@@ -113,6 +119,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     templ->SetParent(&form);
     bg->SetParent(&form);
     form.InitializeFont();
+    drawTitle();
+    for (TTransparentImage* img : images) img->SetBounds(img->Left(), img->Top(), 16, 16);
     form.Center();
     form.ShowModal();
   }
