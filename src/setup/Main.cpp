@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include "base/Exception.h"
+#include "install/Com.h"
+#include "setup/AppExceptionHandler.h"
 #include "setup/InitSetupSession.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
@@ -73,6 +75,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
     UseSafeDllSearch();
     DisableGhosting();
+    // Shell links, type libraries and the folder browser need COM on this thread;
+    // it is uninitialised when the process ends.
+    InitializeCom();
     const TCommandLine cmdLine = ProcessCommandLine();
     const TRunMode mode = DetermineRunMode(cmdLine);
     if (mode == rmUninstall) {
@@ -106,8 +111,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     EndProcess(1);
   }
 
-  // Block B: setup initialization, main form and wizard start.
+  // Block B: setup initialization, main form and wizard start. Exceptions that
+  // escape an event handler meanwhile (the language dialog runs a modal loop)
+  // go to the application's exception display.
   TApplication::Instance().SetTitle(L"");
+  InstallAppExceptionHandler();
   try {
     TApplication::Instance().Initialize();
     InitSetupSession();
