@@ -62,7 +62,13 @@ bool OpenUrl(const std::wstring& url) {
 }
 
 bool Report(const std::wstring& agent) {
-  return tVxReporter::StartSelfFreeing(NewestVersionUrl(), agent, false);
+  const std::wstring url = NewestVersionUrl();
+  if (!IsOpenableWebAddress(U16(url))) {
+    // A build without a vendor server sends nothing.
+    LogFmt("Not requesting \"%s\": not a web address.", WideToUtf8(url));
+    return false;
+  }
+  return tVxReporter::StartSelfFreeing(url, agent, false);
 }
 
 }  // namespace orvo::vxUrls

@@ -27,7 +27,8 @@ bool OpenUrl(const std::wstring& url);
 
 // Starts the newest-version request on its own self-freeing thread, without
 // browser fallback, with `agent` (the expanded AppVerName) as the agent text.
-// Returns at once; false only when no thread could be started.
+// Returns at once; false when no thread could be started or the address is
+// not a web address (a build without a vendor server: logged, nothing sent).
 bool Report(const std::wstring& agent);
 
 }  // namespace orvo::vxUrls

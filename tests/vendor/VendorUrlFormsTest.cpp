@@ -65,6 +65,7 @@ TEST(VendorUrlForms, OpenableWebAddresses) {
 
 // The three links below the build's server, from the wizard's version and language.
 TEST(VendorUrls, LinksFromVersionAndLanguage) {
+  ASSERT_EQ(VendorUiServer(), L"http://127.0.0.1:9");  // the tests' own, not the build's
   vxUrls::SetVersionAndLanguage(L"3.2.1", L"de");
   const std::wstring base = VendorUiServer() + L"/ui/0/3.2.1/de/";
   EXPECT_EQ(vxUrls::PrivacyUrl(), base + L"privacy");
