@@ -224,3 +224,17 @@ TEST(SkinnedTitle, DrawnWithoutAlphaBlend) {
   EXPECT_EQ(CountColour(soft, 26, 18, 34, 34, MakePixel(0, 255, 0, 0) & 0xFFFFFF), 0);
   EXPECT_GT(CountColour(soft, 74, 10, 280, 60, 0), 20);
 }
+
+// Sizes the system cannot give a section for, or none at all.
+TEST(SkinnedTitle, SizesOutOfReach) {
+  EXPECT_THROW(TDibSection32(60000, 60000), EOutOfResources);
+  EXPECT_THROW(TDibSection32(0, 10), EOverflow);
+  // Smaller than the frame's corners: drawn, without failing.
+  TTitleRequest rq;
+  rq.Width = 12;
+  rq.Height = 8;
+  rq.Title = L"A title in a tiny picture";
+  const TDibSection32 d = Drawn(rq, System());
+  EXPECT_EQ(d.Width(), 12);
+  EXPECT_EQ(d.Pixel(0, 0) & 0xFFFFFF, Rgb(kSkinBackColor));
+}
