@@ -11,6 +11,7 @@
 #include "vendor/TransparentBitmap.h"
 #include "vendor/VxBackground.h"
 #include "win/GdiObjects.h"
+#include "wizard/BitmapImage.h"
 
 using namespace orvo;
 
@@ -237,4 +238,28 @@ TEST(SkinnedTitle, SizesOutOfReach) {
   const TDibSection32 d = Drawn(rq, System());
   EXPECT_EQ(d.Width(), 12);
   EXPECT_EQ(d.Pixel(0, 0) & 0xFFFFFF, Rgb(kSkinBackColor));
+}
+
+// What the wizard calls: the title drawn at the background picture's size from
+// the template control, which gets the built-in artwork when it has none.
+TEST(SkinnedTitle, DrawnIntoTheFormsPictures) {
+  TBitmapImage bg(nullptr), templ(nullptr);
+  bg.SetBounds(0, 0, 320, 160);
+  THBitmap icon = TestIcon();
+  DrawSkinnedTitle(&bg, &templ, icon.Get(), L"Select Destination Location");
+  ASSERT_NE(templ.Bitmap(), nullptr);
+  BITMAP bm{};
+  GetObject(templ.Bitmap(), sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, kSkinTemplateWidth);
+  ASSERT_NE(bg.Bitmap(), nullptr);
+  const TDibSection32 d = TDibSection32::CopyOf(bg.Bitmap());
+  EXPECT_EQ(d.Width(), 320);
+  EXPECT_EQ(d.Height(), 160);
+  EXPECT_EQ(d.Pixel(30, 25) & 0xFFFFFF, MakePixel(0, 255, 0, 0) & 0xFFFFFF);  // the icon
+  EXPECT_GT(CountColour(d, 74, 10, 300, 60, 0), 20);                        // the text
+  // A background picture without a size is left alone.
+  TBitmapImage empty(nullptr);
+  empty.SetBounds(0, 0, 0, 0);
+  DrawSkinnedTitle(&empty, &templ, nullptr, L"x");
+  EXPECT_EQ(empty.Bitmap(), nullptr);
 }
