@@ -1,6 +1,8 @@
 #include "setup/ScriptCodeRunner.h"
 
+#include "script/DllNameHook.h"
 #include "script/ScriptRunner.h"
+#include "setup/ExpandConst.h"
 
 namespace orvo {
 
@@ -8,7 +10,15 @@ namespace {
 
 class TScriptCodeRunner : public TSetupCodeRunner {
 public:
-  explicit TScriptCodeRunner(const std::string& code) { runner_.LoadScript(code, ""); }
+  explicit TScriptCodeRunner(const std::string& code) {
+    // Setup's DLL name rules; "files:" imports need the package's files
+    // extracted, which the script support functions' ExtractTemporaryFile provides.
+    TDllNameContext dllNames;
+    dllNames.expandConst = [](const std::string& s) { return ExpandConst(s); };
+    dllNames.tempDir = TempInstallDir;
+    runner_.DllNameHook = MakeDllNameHook(std::move(dllNames));
+    runner_.LoadScript(code, "");
+  }
 
   bool FunctionExists(const std::string& name) override { return runner_.HasFunction(name); }
   bool RunBooleanFunction(const std::string& name, const std::vector<std::string>& params, bool mustExist,

@@ -43,4 +43,10 @@ expect_grep '^Runtime Error \(at 3:[0-9]*\): Division by zero$' "$dir/crash.out"
 expect_grep -F 'at ok.pas(16:3)' "$dir/crash.out"
 expect_code 1 "$pack" script "$dir/ok.pas" --call Nothing >"$dir/nothing.out" 2>&1
 expect_grep -F 'Could not call proc "Nothing"' "$dir/nothing.out"
+# event functions are checked against the engine's prototypes
+printf 'function NextButtonClick(CurPage: String): Boolean;\nbegin\n  Result := True;\nend;\nbegin end.\n' >"$dir/event.pas"
+expect_code 1 "$pack" script "$dir/event.pas" >"$dir/event.out" 2>&1
+expect_eq "$(cat "$dir/event.out")" \
+  "event.pas(1:10): Error: Invalid prototype for 'NextButtonClick': expected 'function NextButtonClick(CurPageID: Integer): Boolean;'" \
+  "event prototype"
 echo ok

@@ -24,6 +24,7 @@
 #include "formats/SliceNames.h"
 #include "formats/static_codecs/StaticCodecs.h"
 #include "pascal/Compiler.h"
+#include "pascal/EventDeclarations.h"
 #include "pascal/Runtime.h"
 
 namespace fs = std::filesystem;
@@ -280,6 +281,7 @@ int RunBuild(const std::vector<std::string>& args) {
     const std::string path = Resolve(p, p.ScriptFile);
     const std::string source = ReadWholeFile(path, p.Path + ": Script");
     pascal::TScriptRuntime runtime;
+    for (const std::string& d : pascal::SetupEventDeclarations()) runtime.RegisterEvent(d);
     pascal::TCompileResult compiled =
         pascal::CompileScript(source, fs::path(path).filename().string(), runtime.Declarations());
     if (!compiled.Ok()) {

@@ -8,6 +8,7 @@
 #include "PackCommand.h"
 #include "base/StrFormat.h"
 #include "pascal/Compiler.h"
+#include "pascal/EventDeclarations.h"
 #include "pascal/Runtime.h"
 
 namespace orvo::pack {
@@ -47,6 +48,7 @@ int RunScript(const std::vector<std::string>& args) {
   std::stringstream ss;
   ss << in.rdbuf();
   TScriptRuntime rt;
+  for (const std::string& d : SetupEventDeclarations()) rt.RegisterEvent(d);
   rt.RegisterFunction("procedure Log(S: String);", [](TNativeCall& c) {
     std::printf("%s\n", c.Str(0).c_str());
     return true;
