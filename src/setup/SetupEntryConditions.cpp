@@ -30,6 +30,8 @@ void TSetupEntryConditionSession::ShowException(const std::exception& e) {
   TApplication::Instance().HandleException(inFlight ? inFlight : std::make_exception_ptr(Exception(ExceptionText(e))));
 }
 
+void TSetupEntryConditionSession::SetCurrentFileName(const std::string& name) { ScriptCurrentFileName = name; }
+
 std::string TSetupEntryConditionSession::InternalErrorText(const std::string& detail) const {
   return FmtSetupMessage1(msgErrorInternal, detail);
 }

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "base/ShouldProcessEntry.h"
+#include "base/SimpleStringList.h"
 #include "formats/InstallOnThisVersion.h"
 #include "formats/SetupData.h"
+#include "script/ScriptArg.h"
 #include "setup/SetupCommandLine.h"
 
 namespace orvo {
@@ -32,6 +34,18 @@ public:
   // Entry conditions' calls, with their typed parameters (the function must exist).
   virtual bool RunCheckFunction(const std::string& name, const TExprParams& params) = 0;
   virtual void RunCheckProcedure(const std::string& name, const TExprParams& params) = 0;
+  // The event functions' calls with typed arguments: integers (page IDs,
+  // steps, key handles), Booleans, references to Booleans the script may
+  // change (Cancel, Confirm) and strings. A missing function gives the default.
+  // These defaults pass arguments without references as text to the calls
+  // above; the script runner passes them typed.
+  virtual void CallProcedure(const std::string& name, const TScriptArgs& args, bool mustExist);
+  virtual bool CallBooleanFunction(const std::string& name, const TScriptArgs& args, bool mustExist,
+                                   bool defaultResult);
+  virtual int CallIntegerFunction(const std::string& name, const TScriptArgs& args, bool mustExist,
+                                  int defaultResult);
+  virtual std::string CallStringFunction(const std::string& name, const TScriptArgs& args, bool mustExist,
+                                         const std::string& defaultResult);
 };
 
 // Makes the runner for the package's compiled code (the script runner by
@@ -73,6 +87,24 @@ extern std::string UninstallExeFilename;
 extern HWND MainFormWnd, WizardFormWnd;
 extern bool RestartSystem;
 extern std::vector<std::string> DeleteFilesAfterInstall, DeleteDirsAfterInstall;
+
+// The wizard's choices the installation reads: the selected setup type (an
+// index into SetupData.TypeEntries, -1 none), the selected component and task
+// names, and the "create no icons" check box.
+extern int WizardSetupType;
+extern TSimpleStringList WizardComponents, WizardTasks;
+extern bool WizardNoIcons;
+// Set by the installing page's Cancel button; the install driver's event
+// processing turns it into the silent abort.
+extern bool CancelRequested;
+// Set once the installation created a shortcut.
+extern bool IconsCreated;
+// The engine program the uninstaller is written from: this process's own file
+// unless a host (a test driver) names the engine it stands in for.
+extern std::string EngineModuleFilename;
+// What the script's CurrentFileName returns: a file entry's DestName while its
+// Check, BeforeInstall and AfterInstall run, else empty.
+extern std::string ScriptCurrentFileName;
 
 extern std::unique_ptr<TSetupCodeRunner> CodeRunner;
 // The "/Password=" value once accepted for encrypted files; the file extractor takes it.
