@@ -137,15 +137,17 @@ void Install(TInstallRun& run) {
 
   log.Add(utInstallBegin,
           {GetComputerNameString(), GetUserNameString(), createAppDir ? WizardDirValue : "", LocalTimeBytes()}, 0);
-  std::string group;
-  try {
-    group = ExpandConst("{group}");
-  } catch (const Exception&) {
-    group.clear();
-  }
+  // A package without a program group has neither constant: empty then.
+  auto expandOrEmpty = [](const char* constant) {
+    try {
+      return ExpandConst(constant);
+    } catch (const Exception&) {
+      return std::string();
+    }
+  };
   log.Add(utCompiledCode,
-          {h.CompiledCodeText, LeadBytesData(h.LeadBytes), createAppDir ? ExpandConst("{app}") : "", group,
-           ExpandConst("{groupname}"), ExpandConst("{language}")},
+          {h.CompiledCodeText, LeadBytesData(h.LeadBytes), createAppDir ? ExpandConst("{app}") : "",
+           expandOrEmpty("{group}"), expandOrEmpty("{groupname}"), ExpandConst("{language}")},
           kUninstallCompiledCodeVersion);
 
   SetRestartFromSelection();

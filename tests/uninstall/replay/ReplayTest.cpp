@@ -81,6 +81,14 @@ const TRecordCase kCases[] = {
      },
      [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("ro.txt"))); },
      {"Deleting file: {A}\\ro.txt", "Stripped read-only attribute."}, true},
+    {"read-only file this run installed: a rollback takes it away", kRollback,
+     [](auto& f, auto& log) {
+       f.Write(f.A("ro.txt"));
+       SetFileAttributesA(f.A("ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+       AddFile(log, f.A("ro.txt"), 0);
+     },
+     [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("ro.txt"))); },
+     {"Deleting file: {A}\\ro.txt", "Stripped read-only attribute."}, true},
     {"read-only file without it is not scheduled for restart", kUninstall,
      [](auto& f, auto& log) {
        f.Write(f.A("ro.txt"));
