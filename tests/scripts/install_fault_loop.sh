@@ -17,7 +17,7 @@ pack=$build/native/tools/pack/orvo-pack
 driver=$win32/tests/install/driver/install_driver.exe
 loop=$win32/tests/uninstall/faultloop/fault_loop.exe
 src=$here/tests/uninstall/faultloop
-require_file "$pack" "$driver" "$loop"
+require_file "$pack" "$driver" "$loop" "$win32/tests/install/orvo_test_server.dll"
 . "$here/scripts/wine-env.sh" "$win32"
 orvo_wine_prefix
 jobs=${ORVO_FAULT_LOOP_JOBS:-4}
@@ -28,6 +28,8 @@ for i in $(seq 1 "$jobs"); do WINEPREFIX=$work/prefix-$i wineserver -k 2>/dev/nu
 rm -rf "$work"
 mkdir -p "$work/project"
 cp -r "$src/files" "$src/old.json" "$src/loop.json" "$work/project/"
+# A COM server that registers itself (the registration tests' own).
+cp "$win32/tests/install/orvo_test_server.dll" "$work/project/files/server.dll"
 python3 "$src/make_font.py" "$work/project/files/orvoloop.ttf" "Orvo Fault Loop"
 # 300 KB that do not compress: file extraction reports progress several times.
 python3 -c 'import random,sys; r=random.Random(7); sys.stdout.buffer.write(bytes(r.getrandbits(8) for _ in range(300000)))' \
@@ -50,8 +52,10 @@ watch=(--dir "$area"
        --key 'HKLM\Software\Microsoft\Windows\CurrentVersion\RunOnce')
 
 worker() { # index
-  local i=$1 cancel=0
-  if [ "$i" = 1 ]; then cancel=8; fi
+  local i=$1 cancels=()
+  # Worker 1 also cancels: after each of the first progress changes, and inside
+  # the first, a middle and the largest file.
+  if [ "$i" = 1 ]; then cancels=(--cancel 8 --cancel-in a.txt --cancel-in big.bin --cancel-in orvoloop.ttf); fi
   export WINEPREFIX=$work/prefix-$i
   cp -a "$win32/wineprefix" "$WINEPREFIX"
   wineserver -p </dev/null >/dev/null 2>&1
@@ -60,7 +64,7 @@ worker() { # index
     "/LOG=$(winpath "$work/old-$i.log")" </dev/null >"$work/old-$i.out" 2>&1
   grep -q "install: succeeded" "$work/old-$i.out" || { echo "older installation failed"; cat "$work/old-$i.out"; return 1; }
   wine "$loop" "$(winpath "$driver")" "$(winpath "$work/loop/setup.exe")" "$app" "${watch[@]}" \
-    --first "$i" --step "$jobs" --cancel "$cancel" </dev/null 2>&1 | tr -d '\r'
+    --first "$i" --step "$jobs" "${cancels[@]}" </dev/null 2>&1 | tr -d '\r'
   local rc=${PIPESTATUS[0]}
   wineserver -k 2>/dev/null || true
   return "$rc"

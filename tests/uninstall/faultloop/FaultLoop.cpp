@@ -5,11 +5,13 @@
 // machine with the snapshot after every failed run, byte for byte.
 //
 //   fault_loop.exe DRIVER SETUP APPDIR [--dir D]... [--file F]... [--key ROOT\SUBKEY]...
-//                  [--first N] [--step K] [--last N] [--cancel K] [--error CODE]
+//                  [--first N] [--step K] [--last N] [--cancel K] [--cancel-in NAME]...
+//                  [--error CODE]
 //
 // --first/--step pick the Ns of this worker (N = first, first + step, ...);
 // --last stops there (default: the probe's call count + 1, the run that
-// succeeds). --cancel K also presses Cancel after 1..K progress changes.
+// succeeds). --cancel K also presses Cancel after 1..K progress changes,
+// --cancel-in NAME while the file NAME is being extracted.
 // The child's TMP and TEMP point at APPDIR's parent "\Temp" folder, which
 // belongs to the watched area, so a temporary file left behind shows up.
 //
@@ -301,6 +303,7 @@ int main(int argc, char** argv) {
   const std::string driver = argv[1], setup = argv[2], appDir = argv[3];
   TWatch watch;
   int first = 1, step = 1, last = 0, cancel = 0;
+  std::vector<std::string> cancelIn;
   unsigned long error = ERROR_ACCESS_DENIED;
   for (int i = 4; i + 1 < argc; i += 2) {
     const std::string opt = argv[i], val = argv[i + 1];
@@ -314,6 +317,7 @@ int main(int argc, char** argv) {
     else if (opt == "--step") step = std::atoi(val.c_str());
     else if (opt == "--last") last = std::atoi(val.c_str());
     else if (opt == "--cancel") cancel = std::atoi(val.c_str());
+    else if (opt == "--cancel-in") cancelIn.push_back(val);
     else if (opt == "--error") error = std::strtoul(val.c_str(), nullptr, 10);
     else {
       std::fprintf(stderr, "fault_loop: unknown option %s\n", opt.c_str());
@@ -383,15 +387,18 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
 
-  for (int k = 1; k <= cancel; ++k) {
-    TRun run = RunDriver(base + " /CANCELAFTER=" + std::to_string(k));
+  std::vector<std::pair<std::string, std::string>> cancels;  // switch, what it says
+  for (int k = 1; k <= cancel; ++k) cancels.push_back({"/CANCELAFTER=" + std::to_string(k), "cancel after " + std::to_string(k)});
+  for (const auto& name : cancelIn) cancels.push_back({Quote("/CANCELIN=" + name), "cancel in " + name});
+  for (const auto& [option, what] : cancels) {
+    TRun run = RunDriver(base + " " + option);
     ++runs;
     if (run.Has("install: succeeded")) {
       Restore(watch, before);
       continue;
     }
     if (run.exitCode != 5) {
-      std::printf("cancel after %d: unexpected end (exit %lu):\n%s\n", k, static_cast<unsigned long>(run.exitCode),
+      std::printf("%s: unexpected end (exit %lu):\n%s\n", what.c_str(), static_cast<unsigned long>(run.exitCode),
                   run.out.c_str());
       ++bad;
     } else {
@@ -400,7 +407,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> diffs = Differences(before, Snapshot(watch));
     if (!diffs.empty()) {
       ++differing;
-      std::printf("cancel after %d: the cancelled installation left the machine changed:\n", k);
+      std::printf("%s: the cancelled installation left the machine changed:\n", what.c_str());
       for (const auto& d : diffs) std::printf("  %s\n", d.c_str());
       Restore(watch, before);
     }

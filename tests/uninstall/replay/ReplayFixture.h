@@ -56,6 +56,11 @@ protected:
     RegDeleteKeyIncludingSubkeys(HKEY_CURRENT_USER, kTestKey);
   }
   void TearDown() override {
+    // Counts a case left behind (a failing case, or the replay broken on purpose).
+    std::vector<std::string> counted;
+    counted.swap(counted_);
+    for (const auto& file : counted) SetSharedCount(file, 0);
+    counted_.clear();
     RegDeleteKeyIncludingSubkeys(HKEY_CURRENT_USER, kTestKey);
     TLogFixture::TearDown();
   }
@@ -151,6 +156,7 @@ public:
   }
   // Sets the shared count of `file` under HKLM's SharedDLLs (0 removes it).
   static void SetSharedCount(const std::string& file, DWORD count) {
+    counted_.push_back(file);
     HKEY k;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDLLsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
               ERROR_SUCCESS);
@@ -171,6 +177,7 @@ public:
 
   std::unique_ptr<TTempDir> area_ = std::make_unique<TTempDir>();
   int runs_ = 0;
+  static inline std::vector<std::string> counted_;
 };
 
 }  // namespace orvo::test
