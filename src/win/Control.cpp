@@ -142,7 +142,9 @@ void TControl::CreateParams(TCreateParams& p) {
 HWND TControl::Handle() {
   if (!hwnd_) {
     bool topLevel = dynamic_cast<TForm*>(this) != nullptr;
-    if (topLevel || (parent_ && parent_->Handle())) CreateWnd();
+    // Creating the parent's window creates its children's too: this one may
+    // have its window by then, and a second one would be left orphaned.
+    if ((topLevel || (parent_ && parent_->Handle())) && !hwnd_) CreateWnd();
   }
   return hwnd_;
 }

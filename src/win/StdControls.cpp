@@ -297,7 +297,9 @@ bool TRadioButton::Checked() const {
 }
 
 void TRadioButton::SetChecked(bool c) {
-  if (c == Checked()) return;
+  // The kept state decides: after a user's click the window is checked
+  // already, and the click must still uncheck the others and be reported.
+  if (c == checked_ && c == Checked()) return;
   checked_ = c;
   if (HWND w = HandleIfAllocated()) SendMessageW(w, BM_SETCHECK, c ? BST_CHECKED : BST_UNCHECKED, 0);
   SetTabStop(c);
