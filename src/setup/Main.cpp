@@ -17,8 +17,7 @@
 #include "win/Application.h"
 #include "win/FileFunc.h"
 #include "win/SysErrorMessage.h"
-#include "wizard/WizardForm.h"
-#include "wizard/WizardStandInHost.h"
+#include "setup/MainForm.h"
 
 using namespace orvo;
 
@@ -95,11 +94,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     EndProcess(1);
   }
 
-  // Block B: setup initialization, wizard start and the message loop. The
-  // installation run sequence is not part of this build: a stand-in host
-  // ends the run when the user confirms installing (exit code 3, logged).
+  // Block B: setup initialization, the main form and the wizard's start.
   TApplication::Instance().SetTitle(L"");
-  std::unique_ptr<TWizardForm> wizard;
+  std::unique_ptr<TMainForm> mainForm;
   try {
     TApplication::Instance().Initialize();
     TApplication::Instance().OnException = [](std::exception_ptr e) {
@@ -110,32 +107,31 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
       }
     };
     InitSetupSession();
-    static TStandInWizardHost host;
-    wizard = std::make_unique<TWizardForm>(nullptr, host);
-    host.Wizard = wizard.get();
-    if (CodeRunner) {
-      try {
-        CodeRunner->RunProcedure("InitializeWizard", {}, false);
-      } catch (...) {
-        Log("InitializeWizard raised an exception (fatal).");
-        throw;
-      }
-    }
-    wizard->StartWizard();
-    if (!TApplication::Instance().Terminated()) TApplication::Instance().Run();
+    mainForm = std::make_unique<TMainForm>();
+    // A silent run walks the whole wizard, installation and finish included,
+    // inside StartWizard; the run then has already ended.
+    mainForm->StartWizard();
   } catch (...) {
     HandleTopLevelException();
-    wizard.reset();
     try {
       DeinitSetupSession(false);
+      mainForm.reset();
     } catch (...) {
       HandleTopLevelException();
     }
     EndProcess(1);
   }
-  wizard.reset();
+
+  // The message loop, until the run sequence ends the run.
   try {
-    DeinitSetupSession(false);
+    if (!TApplication::Instance().Terminated()) TApplication::Instance().Run();
+  } catch (...) {
+    HandleTopLevelException();
+  }
+  // The script is asked for its own exit code only when the run succeeded.
+  try {
+    DeinitSetupSession(SetupExitCode == 0);
+    mainForm.reset();
   } catch (...) {
     HandleTopLevelException();
   }
