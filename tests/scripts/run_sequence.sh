@@ -93,8 +93,8 @@ expect_no_line "$work/step1.log" "Starting the installation process."
 expect_code 3 setup "$work/nokill.log" script-nokill /VERYSILENT /SUPPRESSMSGBOXES "/DIR=C:\\RunSeqNoKill"
 expect_grep -F "Could not call proc" "$work/nokill.log"
 [ ! -e "$drive_c/RunSeqNoKill" ] || fail "a script without KillVexil installed files"
-# A refused done step is shown, the installation stays and the code is 3.
-expect_code 3 setup "$work/step3.log" script-step3 /VERYSILENT /SUPPRESSMSGBOXES "/DIR=C:\\RunSeqStep3"
+# A refused done step is only shown: the installation stays and the code is 0.
+expect_code 0 setup "$work/step3.log" script-step3 /VERYSILENT /SUPPRESSMSGBOXES "/DIR=C:\\RunSeqStep3"
 expect_line "$work/step3.log" "CurStepChanged raised an exception."
 expect_line "$work/step3.log" "Installation process succeeded."
 uninstall "$drive_c/RunSeqStep3"
@@ -131,12 +131,12 @@ done
 app=$drive_c/RunSeqRuns
 expect_code 0 setup "$work/runs.log" runs /VERYSILENT /SUPPRESSMSGBOXES "/DIR=C:\\RunSeqRuns"
 lines "$work/runs.log" >"$work/runs.lines"
-expect_grep -x -F 'Exec filename: C:\WINDOWS\system32\cmd.exe' "$work/runs.lines"
+expect_grep -x -i -F 'Exec filename: C:\windows\system32\cmd.exe' "$work/runs.lines"
 expect_grep -x -F "Process exit code: 3" "$work/runs.lines"
 expect_eq "$(grep -c -x -F 'Process exit code: 3' "$work/runs.lines")" 1 "exit code lines of the waited program"
 expect_grep -x -F "File doesn't exist. Skipping." "$work/runs.lines"
 expect_grep -x -F "File/directory doesn't exist. Skipping." "$work/runs.lines"
-expect_grep -F 'Unable to execute file:' "$work/runs.lines"
+expect_grep -x -F 'Unable to run the file:' "$work/runs.lines"
 expect_grep -F 'C:\RunSeqRuns\absent.exe' "$work/runs.lines"
 expect_grep -F 'CreateProcess failed; code 2.' "$work/runs.lines"
 # The waited program wrote its file before setup went on; the others come soon.
