@@ -63,7 +63,11 @@ expect_code 1 run "$work/dir-code.log" script /VERYSILENT /SUPPRESSMSGBOXES "/DI
 expect_no_grep "Runtime Error|Could not call|Exception message|Unknown constant" "$work/dir-code.log"
 expect_grep "Failed to proceed to next wizard page; aborting." "$work/dir-code.log"
 
-# The wizards walked as a user would.
+# The wizards walked as a user would, into folders no earlier run left behind.
+for d in "Orvo Walk Demo" "Orvo Walk Components"; do
+  if [ -e "$drive_c/$d/unins000.exe" ]; then uninstall "$drive_c/$d"; fi
+  rm -rf "${drive_c:?}/$d"
+done
 ORVO_WALK_DIR=$(winpath "$work") expect_ok "$here/scripts/wine-run.sh" "$walker"
 uninstall "$drive_c/Orvo Walk Demo"
 uninstall "$drive_c/Orvo Walk Components"

@@ -364,7 +364,9 @@ TEST(WizardWalk, ScriptEventsChangeTheWalk) {
   run.Shot();
   Click(run.Control(L"NextButton"));
   // The walk's script has no KillVexil, which a package's script must have:
-  // the installation step ends with exit code 3 before installing.
+  // the installation step shows the script error and ends with exit code 3
+  // before installing.
+  EXPECT_NE(run.Answer(L"OK", 10000).find(L"Could not call proc"), std::wstring::npos);
   EXPECT_EQ(run.Wait(), 3);
   const std::string log = run.LogText();
   EXPECT_NE(log.find("Could not call proc"), std::string::npos);
