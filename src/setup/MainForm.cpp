@@ -91,8 +91,9 @@ TMainForm::TMainForm() : TSetupForm(nullptr), host_(std::make_unique<THost>(*thi
     if (!HeaderOption(TSetupHeaderOption::WindowShowCaption)) SetBorderStyle(bsNone);
     else if (!HeaderOption(TSetupHeaderOption::WindowResizable)) SetBorderStyle(bsSingle);
     else SetBorderStyle(bsSizeable);
-    SetBounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    // The font first: its scaling pass would otherwise rescale the bounds.
     InitializeFont();
+    SetBounds(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     HWND wnd = Handle();
     MainFormWnd = wnd;
     if (HMENU menu = GetSystemMenu(wnd, FALSE)) {

@@ -31,10 +31,15 @@ for name in demo script-plain script-step1 script-step3 script-custom script-nok
   expect_ok "$pack" build "$work/$name.json" -o "$work/$name" >"$work/$name.pack.log" 2>&1
 done
 
+# A run that ends as planned closes its log; a crash leaves it open (and its
+# exit code then says little).
 setup() { # log package switches...
-  local log=$1 pkg=$2; shift 2
+  local log=$1 pkg=$2 rc=0; shift 2
   rm -f "$log"
-  "$here/scripts/wine-run.sh" "$work/$pkg/setup.exe" "$@" "/LOG=$(winpath "$log")" >"$log.out" 2>&1
+  "$here/scripts/wine-run.sh" "$work/$pkg/setup.exe" "$@" "/LOG=$(winpath "$log")" >"$log.out" 2>&1 || rc=$?
+  require_file "$log"
+  [ "$(tr -d '\r' <"$log" | tail -n 1 | cut -c23-)" = "Log closed." ] || fail "$log does not end with \"Log closed.\""
+  return "$rc"
 }
 # The log's lines without their time stamps.
 lines() { tr -d '\r' <"$1" | cut -c23-; }
