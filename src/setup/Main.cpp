@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "base/Exception.h"
+#include "install/Com.h"
+#include "setup/AppExceptionHandler.h"
 #include "setup/InitSetupSession.h"
+#include "setup/MainForm.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
@@ -17,7 +20,6 @@
 #include "win/Application.h"
 #include "win/FileFunc.h"
 #include "win/SysErrorMessage.h"
-#include "setup/MainForm.h"
 
 using namespace orvo;
 
@@ -61,6 +63,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
     UseSafeDllSearch();
     DisableGhosting();
+    // Shell links, type libraries and the folder browser need COM on this thread;
+    // it is uninitialised when the process ends.
+    InitializeCom();
     const TCommandLine cmdLine = ProcessCommandLine();
     const TRunMode mode = DetermineRunMode(cmdLine);
     if (mode == rmUninstall) {
@@ -95,17 +100,13 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   }
 
   // Block B: setup initialization, the main form and the wizard's start.
+  // Exceptions that escape an event handler meanwhile (the language dialog
+  // runs a modal loop) go to the application's exception display.
   TApplication::Instance().SetTitle(L"");
+  InstallAppExceptionHandler();
   std::unique_ptr<TMainForm> mainForm;
   try {
     TApplication::Instance().Initialize();
-    TApplication::Instance().OnException = [](std::exception_ptr e) {
-      try {
-        std::rethrow_exception(e);
-      } catch (...) {
-        HandleTopLevelException();
-      }
-    };
     InitSetupSession();
     mainForm = std::make_unique<TMainForm>();
     // A silent run walks the whole wizard, installation and finish included,
