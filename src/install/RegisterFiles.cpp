@@ -22,6 +22,7 @@
 #include "setup/RunMode.h"
 #include "setup/SetupSession.h"
 #include "setup/TopLevelException.h"
+#include "win/Application.h"
 #include "win/File.h"
 #include "win/FileFunc.h"
 #include "win/HandleTypes.h"
@@ -132,7 +133,7 @@ void RegisterFiles(TInstallRun& run) {
     } catch (const EAbort&) {
       throw;
     } catch (...) {
-      HandleTopLevelException();
+      TApplication::Instance().HandleException(std::current_exception());
     }
     return;
   }

@@ -22,6 +22,7 @@
 #include "setup/SetupEntryConditions.h"
 #include "setup/SetupSession.h"
 #include "setup/TopLevelException.h"
+#include "win/Application.h"
 #include "uninstall/UninstallLogReplay.h"
 #include "win/File.h"
 #include "win/FileFunc.h"
@@ -247,7 +248,7 @@ void AskNeedRestart() {
     throw;
   } catch (...) {
     Log("NeedRestart raised an exception.");
-    HandleTopLevelException();
+    TApplication::Instance().HandleException(std::current_exception());
   }
 }
 
@@ -286,7 +287,7 @@ bool RunInstallation() {
       }
       LogFmt("Fatal exception during installation process (%s):\r\n%s", className, message);
       SetupExitCode = 4;
-      HandleTopLevelException();
+      TApplication::Instance().HandleException(std::current_exception());
       LoggedMsgBox(FmtSetupMessage(msgSetupAborted, {}), "", mbCriticalError, MB_OK, true, IDOK);
     }
     if (!run.LogCleared) RollBack(run);

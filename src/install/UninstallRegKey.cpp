@@ -13,6 +13,7 @@
 #include "setup/Logging.h"
 #include "setup/SetupSession.h"
 #include "setup/TopLevelException.h"
+#include "win/Application.h"
 #include "win/HandleTypes.h"
 #include "win/RegistryFunc.h"
 #include "win/Syscall.h"
@@ -153,7 +154,7 @@ void WriteUninstallRegKey(TInstallRun& run) {
                                     {TExprParam::Integer(static_cast<int32_t>(reinterpret_cast<uintptr_t>(key.Get())))});
     } catch (...) {
       Log("RegisterPreviousData raised an exception.");
-      HandleTopLevelException();
+      TApplication::Instance().HandleException(std::current_exception());
     }
   }
 }

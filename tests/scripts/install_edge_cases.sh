@@ -72,7 +72,7 @@ project mode1 ModeApp "$dir" 1
 project mode2 ModeApp "$dir" 2
 install "$scratch/other" "$scratch/other.log"
 install "$scratch/mode0" "$scratch/mode0-first.log"
-[ -e "$modes/unins000.dat" ] && [ -e "$modes/unins001.dat" ] || fail "two applications: $(ls "$modes")"
+require_file "$modes/unins000.dat" "$modes/unins001.dat"
 other=$(record_count "$modes/unins000.dat")
 first=$(record_count "$modes/unins001.dat")
 cp "$modes/unins000.dat" "$scratch/other.dat"
@@ -90,7 +90,8 @@ install "$scratch/mode2" "$scratch/mode2.log"
 ls "$modes" | grep -q '\.tmp$' && fail "mode 2 left a temporary file: $(ls "$modes")"
 # Mode 1 takes the lowest free number.
 install "$scratch/mode1" "$scratch/mode1.log"
-[ -e "$modes/unins002.dat" ] && [ -e "$modes/unins002.exe" ] || fail "mode 1 did not take 002: $(ls "$modes")"
+# Mode 1 took number 002.
+require_file "$modes/unins002.dat" "$modes/unins002.exe"
 expect_ok cmp "$scratch/other.dat" "$modes/unins000.dat"
 # Mode 2 writes the new log beside the old one and renames it over: when that
 # rename fails (the third MoveFileEx: the readme, the uninstaller, the log),
@@ -249,3 +250,18 @@ wineboot -r </dev/null >/dev/null 2>&1
 expect_ok cmp "$src/files/readme.txt" "$busy/readme.txt"
 [ ! -e "$busy/$temp" ] || fail "the temporary file is still there after the restart"
 echo "ok   destination in use replaced at restart"
+
+# Without RestartReplace the in-use file is tried again 4 times a second apart,
+# then the failure is put to the user (Abort in a silent run).
+project busy2 Busy2App 'C:\\edge\\busy2' 1 '{"Source": "files/readme.txt", "DestName": "{app}\\readme.txt", "Options": ["IgnoreVersion"]}'
+mkdir -p "$drive_c/edge/busy2"
+printf 'in use\r\n' >"$drive_c/edge/busy2/readme.txt"
+install "$scratch/busy2" "$scratch/busy2.log" '/LOCK=C:\edge\busy2\readme.txt'
+[ "$rc" = 5 ] || fail "a destination in use without RestartReplace: exit code $rc (want 5)"
+log_lines "$scratch/busy2.log" >"$scratch/busy2.txt"
+[ "$(grep -cE '^The existing file appears to be in use \([0-9]+\)\. Retrying\.$' "$scratch/busy2.txt")" = 4 ] ||
+  fail "not 4 retries: $(grep -c Retrying "$scratch/busy2.txt")"
+expect_grep '^MoveFileEx failed; code [0-9]+\.$' "$scratch/busy2.txt"
+[ "$(cat "$drive_c/edge/busy2/readme.txt")" = $'in use\r' ] || fail "the file in use was changed"
+[ "$(ls "$drive_c/edge/busy2")" = readme.txt ] || fail "the failed run left $(ls "$drive_c/edge/busy2")"
+echo "ok   destination in use without RestartReplace"

@@ -37,14 +37,15 @@ cat >"$src/full.json" <<'EOF'
   "ComponentEntries": [
     {"Name": "main", "Description": "Program", "Types": "full"},
     {"Name": "docs", "Description": "Documents", "Types": "full"},
-    {"Name": "extra stuff", "Description": "Not chosen", "Types": ""}
+    {"Name": "extra stuff", "Description": "Chosen, with a blank", "Types": ""},
+    {"Name": "extra", "Description": "Not chosen", "Types": ""}
   ],
   "TaskEntries": [{"Name": "icons", "Description": "Shortcuts"}, {"Name": "other", "Description": "Not chosen"}],
   "DirEntries": [{"DirName": "{app}\\data"}, {"DirName": "{app}\\logs", "Options": ["UninsNeverUninstall"]}],
   "FileEntries": [
     {"Source": "files/readme.txt", "DestDir": "{app}", "Components": "main"},
     {"Source": "files/data.bin", "DestDir": "{app}\\data", "Components": "docs"},
-    {"Source": "files/readme.txt", "DestName": "{app}\\notchosen.txt", "Components": "extra stuff"},
+    {"Source": "files/readme.txt", "DestName": "{app}\\notchosen.txt", "Components": "extra"},
     {"Source": "files/orvotest.ttf", "DestDir": "{app}", "FontInstall": "Orvo Test Font (TrueType)"},
     {"External": true, "SourceFilename": "C:\\orvo-ext\\*.txt", "DestDir": "{app}\\ext", "ExternalSize": 28,
      "Options": ["RecurseSubDirsExternal"]}
@@ -93,7 +94,7 @@ cat >"$src/full.json" <<'EOF'
 EOF
 build_package "$src/full.json" "$scratch/full"
 app="$drive_c/Program Files/Orvo Install Test"
-install "$scratch/full" "$scratch/full.log" /TYPE=full "/COMPONENTS=main,docs" /TASKS=icons
+install "$scratch/full" "$scratch/full.log" /TYPE=full "/COMPONENTS=main,docs,extra stuff" /TASKS=icons
 expect_grep '^install: succeeded$' "$scratch/full.log.out"
 [ "$rc" = 0 ] || fail "the installation ended with exit code $rc"
 # The bar ends full: the counter reached the total of the work, never beyond.
@@ -161,15 +162,15 @@ expect_grep '^The readme$' "$scratch/lnk.txt"
   fail "link header: $(od -An -tx1 -j 56 -N 10 "$lnk")"
 
 # The font: its WIN.INI entry names the installed file.
-expect_grep '^Orvo Test Font \(TrueType\)=C:\\Program Files\\Orvo Install Test\\orvotest\.ttf' \
-  <(sed 's/\r$//' "$drive_c/windows/win.ini")
+sed 's/\r$//' "$drive_c/windows/win.ini" >"$scratch/win.ini"
+expect_line 'Orvo Test Font (TrueType)=C:\Program Files\Orvo Install Test\orvotest.ttf' "$scratch/win.ini"
 
 # The uninstall key "..._ov1" and its values (an administrator installs under HKLM).
 reg_export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\OrvoInstallTest_ov1' >"$scratch/key.reg"
 for line in '"Orvo Setup: Setup Version"="5.0.7"' \
   "\"Orvo Setup: App Path\"=\"$app_reg\"" "\"InstallLocation\"=\"$app_reg\\\\\"" \
   '"Orvo Setup: Icon Group"="Orvo Install Test"' '"Orvo Setup: Setup Type"="full"' \
-  '"Orvo Setup: Selected Components"="main,docs"' '"Orvo Setup: Deselected Components"="extra stuff"' \
+  '"Orvo Setup: Selected Components"="main,docs,\"extra stuff\""' '"Orvo Setup: Deselected Components"="extra"' \
   '"Orvo Setup: Selected Tasks"="icons"' '"Orvo Setup: Deselected Tasks"="other"' \
   '"DisplayName"="Orvo Install Test 1.0"' "\"DisplayIcon\"=\"$app_reg\\\\readme.txt\"" \
   "\"UninstallString\"=\"\\\"$app_reg\\\\unins000.exe\\\"\"" \

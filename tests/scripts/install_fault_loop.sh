@@ -27,6 +27,13 @@ winpath() { local p=${1//\//\\}; echo "Z:$p"; }
 for i in $(seq 1 "$jobs"); do WINEPREFIX=$work/prefix-$i wineserver -k 2>/dev/null || true; done
 rm -rf "$work"
 mkdir -p "$work/project"
+cleanup() {
+  local i
+  for i in $(seq 1 "$jobs"); do WINEPREFIX=$work/prefix-$i wineserver -k 2>/dev/null || true; done
+  rm -rf "$work"/prefix-*
+}
+# ORVO_KEEP_SCRATCH keeps the workers' prefixes for a look after a failure.
+[ -n "${ORVO_KEEP_SCRATCH:-}" ] || trap cleanup EXIT
 cp -r "$src/files" "$src/old.json" "$src/loop.json" "$work/project/"
 # A COM server that registers itself (the registration tests' own).
 cp "$win32/tests/install/orvo_test_server.dll" "$work/project/files/server.dll"
@@ -90,9 +97,17 @@ echo "fault loop: $jobs workers, $((end - start)) s"
 for i in $(seq 1 "$jobs"); do
   expect_grep '^fault loop: calls [0-9]+, runs [0-9]+, rolled back [0-9]+, tolerated [0-9]+, cancelled [0-9]+, differing 0$' \
     "$work/worker-$i.out"
-  [ "${rcs[$((i - 1))]}" = 0 ] || fail "worker $i found runs that did not end as expected"
+  expect_eq "${rcs[$((i - 1))]}" 0 "worker $i's exit code"
 done
-# Every worker's N reached past the last call, so some run of the loop succeeded;
-# worker 1 also cancelled during file extraction.
+# Together the workers ran every N from 1 to one past the last call (the run
+# that succeeds), and worker 1 also cancelled during file extraction.
+calls=$(sed -n 's/^fault loop: calls \([0-9]*\),.*/\1/p' "$work/worker-1.out")
+faulted=0
+for i in $(seq 1 "$jobs"); do
+  line=$(grep '^fault loop: calls' "$work/worker-$i.out")
+  runs=$(echo "$line" | sed 's/.* runs \([0-9]*\),.*/\1/')
+  cancelled=$(echo "$line" | sed 's/.* cancelled \([0-9]*\),.*/\1/')
+  faulted=$((faulted + runs - cancelled))
+done
+expect_eq "$faulted" "$((calls + 1))" "runs with a fault"
 expect_grep 'cancelled [1-9]' "$work/worker-1.out"
-rm -rf "$work"/prefix-*

@@ -82,8 +82,12 @@ det=$drive_c/edge/detached
 require_file "$det/unins000.msg"
 [ "$(tail -c 8 "$det/unins000.exe" | head -c 4 | tr -d "\0")" != OMsg ] || fail "a detached uninstaller still has the messages tail"
 # The engine itself, only its mark at 0x30 changed, nothing appended.
-expect_ok cmp <(head -c 48 "$scratch/detached/setup.exe") <(head -c 48 "$det/unins000.exe")
-expect_ok cmp <(tail -c +53 "$scratch/detached/setup.exe") <(tail -c +53 "$det/unins000.exe")
+head -c 48 "$scratch/detached/setup.exe" >"$scratch/engine.head"
+head -c 48 "$det/unins000.exe" >"$scratch/unins.head"
+tail -c +53 "$scratch/detached/setup.exe" >"$scratch/engine.tail"
+tail -c +53 "$det/unins000.exe" >"$scratch/unins.tail"
+expect_same "$scratch/engine.head" "$scratch/unins.head"
+expect_same "$scratch/engine.tail" "$scratch/unins.tail"
 [ "$(tail -c 44 "$det/unins000.msg" | head -c 8)" = '!ulo!000' ] || fail "unins000.msg does not end in the language record"
 echo "ok   detached messages file"
 
@@ -202,3 +206,23 @@ expect_line 'Installation process succeeded.' "$scratch/events.txt"
 reg_export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\EventsApp_ov1' >"$scratch/events.reg"
 expect_line '"NoRepair"=dword:00000001' "$scratch/events.reg"
 echo "ok   script events around the uninstall key and the restart"
+
+# --- Data spread over several slices -------------------------------------------
+head -c 700000 /dev/urandom >"$src/files/spread.bin"
+cat >"$src/slices.json" <<'EOF'
+{
+  "Header": {"AppName": "Slices", "AppVerName": "Slices", "AppId": "SlicesApp", "DefaultDirName": "C:\\edge\\slices",
+             "Options": ["CreateAppDir"]},
+  "Compression": {"Method": "stored"},
+  "Output": {"Layout": "slices", "SliceSize": 262144},
+  "LanguageEntries": [{"Name": "en", "MessagesFile": "compiler:English.txt"}],
+  "FileEntries": [{"Source": "files/readme.txt", "DestDir": "{app}"}, {"Source": "files/spread.bin", "DestDir": "{app}"}]
+}
+EOF
+build_package "$src/slices.json" "$scratch/slices"
+require_file "$scratch/slices/setup-3.bin"
+install "$scratch/slices" "$scratch/slices.log"
+[ "$rc" = 0 ] || fail "a package in slices: exit code $rc"
+expect_ok cmp "$src/files/spread.bin" "$drive_c/edge/slices/spread.bin"
+expect_ok cmp "$src/files/readme.txt" "$drive_c/edge/slices/readme.txt"
+echo "ok   data across slices"

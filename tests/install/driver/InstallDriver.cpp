@@ -42,6 +42,7 @@
 #include "base/StringFunc.h"
 #include "install/InstallStatus.h"
 #include "install/RunInstallation.h"
+#include "setup/AppExceptionHandler.h"
 #include "setup/ExpandConst.h"
 #include "setup/InitSetupSession.h"
 #include "setup/Logging.h"
@@ -139,6 +140,7 @@ int main() {
   }
 
   TApplication::Instance().SetTitle(L"");
+  InstallAppExceptionHandler();
   bool initialized = false;
   try {
     TApplication::Instance().Initialize();
@@ -199,12 +201,14 @@ int main() {
   }
   const bool fired = sys::TSyscallFault::Fired();
   const int calls = sys::TSyscallFault::Calls();
+  const std::string firedApi = sys::TSyscallFault::FiredApi();
   sys::TSyscallFault::Disarm();
   SetInstallingPageView(nullptr);
   std::printf("install: %s\n", ok ? "succeeded" : "failed");
   std::printf("progress: %llu of %llu\n", static_cast<unsigned long long>(view.Last()),
               static_cast<unsigned long long>(view.Total()));
   if (!fault.empty()) std::printf("fault: %s\nfault calls: %d\n", fired ? "fired" : "not reached", calls);
+  if (fired) std::printf("fault api: %s\n", firedApi.c_str());
   try {
     DeinitSetupSession(false);
   } catch (...) {

@@ -3,6 +3,7 @@
 # readers for logs, registry keys and files.
 . "$here/tests/scripts/lib/checks.sh"
 build=${ORVO_BUILD:-$here/build}
+export ORVO_BUILD=$build
 win32=$build/win32
 pack=$build/native/tools/pack/orvo-pack
 driver=$win32/tests/install/driver/install_driver.exe
@@ -10,7 +11,7 @@ font=/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf
 require_file "$pack" "$driver" "$font"
 . "$here/scripts/wine-env.sh" "$win32"
 orvo_wine_prefix
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/orvo-install.XXXXXX")
+scratch=$(work_dir "$(basename "$0" .sh)")
 cleanup() {
   WINEPREFIX=$scratch/prefix wineserver -k 2>/dev/null || true
   rm -rf "$scratch"

@@ -15,7 +15,8 @@
 // The child's TMP and TEMP point at APPDIR's parent "\Temp" folder, which
 // belongs to the watched area, so a temporary file left behind shows up.
 //
-// Prints one line per finding and a summary:
+// Prints one line per finding, one per fault the installation went past
+// ("N=12: tolerated: RegQueryValueExA"), and a summary:
 //   fault loop: calls T, runs R, rolled back F, tolerated S, cancelled C, differing D
 // and exits 0 only when no run left a difference and every run ended as expected.
 #include <windows.h>
@@ -251,6 +252,13 @@ struct TRun {
   DWORD exitCode = 0;
   std::string out;
   bool Has(const char* line) const { return out.find(line) != std::string::npos; }
+  // The system call the fault hit.
+  std::string Api() const {
+    size_t p = out.find("fault api: ");
+    if (p == std::string::npos) return "?";
+    size_t e = out.find_first_of("\r\n", p);
+    return out.substr(p + 11, e == std::string::npos ? std::string::npos : e - p - 11);
+  }
   int Calls() const {
     size_t p = out.find("fault calls: ");
     return p == std::string::npos ? -1 : std::atoi(out.c_str() + p + 13);
@@ -362,7 +370,10 @@ int main(int argc, char** argv) {
     if (failed && (run.exitCode == 4 || run.exitCode == 5)) {
       ++rolledBack;
     } else if (succeeded && run.exitCode == 0) {
-      if (fired) ++tolerated;
+      if (fired) {
+        ++tolerated;
+        std::printf("N=%d: tolerated: %s\n", n, run.Api().c_str());
+      }
     } else {
       std::printf("N=%d: unexpected end (exit %lu):\n%s\n", n, static_cast<unsigned long>(run.exitCode),
                   run.out.c_str());
