@@ -19,6 +19,8 @@ base["Header"].pop("LicenseFile", None)
 out = sys.argv[2]
 def variant(name, change):
     p = copy.deepcopy(base)
+    # Only the demo and the picture packages show a license page, with a text of their own.
+    p["Header"].pop("LicenseFile", None)
     change(p)
     json.dump(p, open(f"{out}/{name}.json", "w"), indent=1)
 def demo(p):

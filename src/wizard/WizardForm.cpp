@@ -143,7 +143,11 @@ TWizardForm::TWizardForm(TComponent* owner, TWizardHost& host) : TSetupForm(owne
   WizardFormWnd = Handle();
 }
 
-TWizardForm::~TWizardForm() { WizardFormWnd = nullptr; }
+TWizardForm::~TWizardForm() {
+  // The pages take themselves out of the page list: free them while it exists.
+  while (!pages_.empty()) delete pages_.back();
+  WizardFormWnd = nullptr;
+}
 
 void TWizardForm::CreateControls() {
   CreateFrame();

@@ -27,6 +27,26 @@ function PassingCheck: Boolean;
 begin
   Result := True;
 end;
+
+// The functions this edition's wizard requires of every script.
+function GetDetailedVersion(): String;
+begin
+  Result := '1.0';
+end;
+
+function ReturnInstallerLanguage(S: String): String;
+begin
+  Result := 'en';
+end;
+
+function IsFirstInstall(S: String): Boolean;
+begin
+  Result := True;
+end;
+
+procedure SetEULALang(Value: String);
+begin
+end;
 PAS
 cat >"$work/failing.json" <<'JSON'
 {
@@ -51,7 +71,7 @@ require_file "$work/pkg/setup.exe" "$work/pkg/setup-0.bin"
 rc=0
 timeout 120 "$here/scripts/wine-run.sh" "$work/pkg/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES \
   "/LOG=$(winpath "$work/silent.log")" >"$work/silent.out" 2>&1 || rc=$?
-[ "$rc" = 1 ] || fail "silent run: exit code $rc (want 1: the wizard is not part of this build)"
+[ "$rc" = 3 ] || fail "silent run: exit code $rc (want 3: installing is not part of this build)"
 tr -d '\r' <"$work/silent.log" | cut -c23- >"$work/silent.txt"
 expect_grep '^Exception message:$' "$work/silent.txt"
 # The lines of the display, in order: the log line, the suppressed box and its text.
@@ -63,12 +83,13 @@ Internal error: Expression error 'Runtime Error (at 0:3):
 
 Check failed on purpose: no extras.'
 TXT
-expect_grep '^The wizard is not available in this build\.$' "$work/silent.txt"
+expect_grep '^Installing is not part of this build: the wizard reached the installing page; nothing was installed\.$' "$work/silent.txt"
 [ "$(grep -c '^Exception message:$' "$work/silent.txt")" = 1 ] || fail "the failing Check was reported more than once"
 
 # Shown: the box's caption is the application title (message "Setup" of the
-# active language), not the error caption of the last-resort report.
-expect_ok timeout 120 "$here/scripts/wine-run.sh" "$watch" "$(winpath "$work/pkg/setup.exe")" \
+# active language), not the error caption of the last-resort report. Silent
+# without suppression: the box shows, and the wizard then walks by itself.
+expect_ok timeout 120 "$here/scripts/wine-run.sh" "$watch" "$(winpath "$work/pkg/setup.exe")" /SILENT \
   "/LOG=$(winpath "$work/shown.log")" >"$work/shown.out" 2>&1
 tr -d '\r' <"$work/shown.out" >"$work/shown.txt"
 expect_ok diff - "$work/shown.txt" <<'TXT'
@@ -76,7 +97,7 @@ caption: Setup
 text: Internal error: Expression error 'Runtime Error (at 0:3):
 text: 
 text: Check failed on purpose: no extras.'
-exit: 1
+exit: 3
 TXT
 tr -d '\r' <"$work/shown.log" | cut -c23- >"$work/shown-log.txt"
 expect_grep '^Message box \(OK\):$' "$work/shown-log.txt"

@@ -483,3 +483,45 @@ TEST(UiHelpersTest, FontsWidthsAndAccelerators) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+BOOL CALLBACK CountChild(HWND, LPARAM lp) {
+  ++*reinterpret_cast<int*>(lp);
+  return TRUE;
+}
+
+TEST(UiWindows, AGrandchildsHandleFirstMakesEachWindowOnce) {
+  TApplication::Instance().Initialize();
+  TForm f(nullptr);
+  auto* panel = new TPanel(&f);
+  panel->SetParent(&f);
+  auto* button = new TButton(&f);
+  button->SetParent(panel);
+  HWND b = button->Handle();  // creates the form, and with it the panel and the button
+  int n = 0;
+  EnumChildWindows(f.Handle(), &CountChild, reinterpret_cast<LPARAM>(&n));
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(GetParent(b), panel->Handle());
+}
+
+TEST(UiWindows, AUsersClickOnARadioButtonIsReportedAndUnchecksTheOthers) {
+  TApplication::Instance().Initialize();
+  TForm f(nullptr);
+  auto* a = new TRadioButton(&f);
+  a->SetParent(&f);
+  auto* b = new TRadioButton(&f);
+  b->SetParent(&f);
+  f.Handle();
+  a->SetChecked(true);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  SendMessageW(b->Handle(), BM_CLICK, 0, 0);  // as a mouse click does
+  EXPECT_TRUE(b->Checked());
+  EXPECT_FALSE(a->Checked());
+  EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace orvo

@@ -509,3 +509,94 @@ TEST_F(Wizard, PlaceholdersAreFilledInThePageTexts) {
 
 }  // namespace
 }  // namespace orvo
+
+namespace orvo {
+namespace {
+
+TEST_F(Wizard, TooLittleFreeSpaceIsAskedAbout) {
+  MinimumSpace = int64_t(1) << 60;  // more than any disk holds
+  Make();
+  ASSERT_TRUE(WalkTo(wpSelectDir));
+  wizard->DirEdit->SetText(L"C:\\Orvo Wizard Test Dir");
+  gAnswer = IDNO;
+  wizard->NextButtonClick();
+  EXPECT_EQ(BoxMessage(), msgDiskSpaceWarning);
+  EXPECT_EQ(wizard->CurPageID(), wpSelectDir);
+  gBoxes.clear();
+  gAnswer = IDYES;
+  wizard->NextButtonClick();
+  EXPECT_EQ(BoxMessage(), msgDiskSpaceWarning);
+  EXPECT_EQ(wizard->CurPageID(), wpReady);
+}
+
+struct TBrowseCall {
+  bool startMenu = false, appendName = false;
+  std::wstring path, newFolder;
+  int calls = 0;
+} gBrowse;
+bool FakeBrowse(TWizardForm&, bool startMenu, bool appendName, std::wstring& path, const std::wstring& newFolder) {
+  ++gBrowse.calls;
+  gBrowse.startMenu = startMenu;
+  gBrowse.appendName = appendName;
+  gBrowse.path = path;
+  gBrowse.newFolder = newFolder;
+  path = startMenu ? L"Chosen Group" : L"D:\\Chosen";
+  return true;
+}
+
+TEST_F(Wizard, BrowseButtonsOfferTheDefaultFolderNameAndTakeTheChoice) {
+  Option(TSetupHeaderOption::AppendDefaultDirName);
+  SetupData.Header.DefaultGroupName = "Orvo\\Test Group";
+  auto saved = TWizardForm::BrowseFunction;
+  TWizardForm::BrowseFunction = &FakeBrowse;
+  Make();
+  wizard->DirBrowseButton->Click();
+  EXPECT_EQ(gBrowse.calls, 1);
+  EXPECT_FALSE(gBrowse.startMenu);
+  EXPECT_TRUE(gBrowse.appendName);
+  EXPECT_EQ(gBrowse.path, L"C:\\Test App");
+  EXPECT_EQ(gBrowse.newFolder, L"Test App");
+  EXPECT_EQ(wizard->DirEdit->Text(), L"D:\\Chosen");
+  wizard->GroupBrowseButton->Click();
+  EXPECT_TRUE(gBrowse.startMenu);
+  EXPECT_FALSE(gBrowse.appendName);
+  EXPECT_EQ(gBrowse.newFolder, L"Test Group");
+  EXPECT_EQ(wizard->GroupEdit->Text(), L"Chosen Group");
+  TWizardForm::BrowseFunction = saved;
+}
+
+TEST_F(Wizard, PreviousDataFillsThePagesAndSwitchesOverrideIt) {
+  SetupData.Header.AppId = "OrvoWizardPrevAll";
+  for (auto o : {TSetupHeaderOption::UsePreviousGroup, TSetupHeaderOption::UsePreviousUserInfo,
+                 TSetupHeaderOption::UserInfoPage, TSetupHeaderOption::AllowNoIcons})
+    Option(o);
+  const char* sub = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OrvoWizardPrevAll_ov1";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, sub, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr), 0);
+  auto set = [&](const char* name, const char* value) {
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value), static_cast<DWORD>(strlen(value) + 1));
+  };
+  set("Orvo Setup: Icon Group", "Earlier Group");
+  set("Orvo Setup: No Icons", "");
+  set("Orvo Setup: User Info: Name", "Earlier Name");
+  set("Orvo Setup: User Info: Organization", "{code:Evil}");
+  Make();
+  EXPECT_EQ(wizard->GroupEdit->Text(), L"Earlier Group");
+  EXPECT_TRUE(wizard->NoIconsCheck->Checked());
+  EXPECT_FALSE(wizard->GroupEdit->Enabled());  // no icons: the group is not asked
+  EXPECT_EQ(wizard->UserInfoNameEdit->Text(), L"Earlier Name");
+  EXPECT_EQ(wizard->UserInfoOrgEdit->Text(), L"{code:Evil}");  // taken as stored
+  delete wizard;
+  set("Orvo Setup: Icon Group", "(Default)");
+  wizard = new TWizardForm(nullptr, host);
+  EXPECT_EQ(wizard->GroupEdit->Text(), L"Test App");
+  delete wizard;
+  InitSwitches.Group = "Switch Group";
+  wizard = new TWizardForm(nullptr, host);
+  EXPECT_EQ(wizard->GroupEdit->Text(), L"Switch Group");
+  RegCloseKey(key);
+  RegDeleteKeyA(HKEY_LOCAL_MACHINE, sub);
+}
+
+}  // namespace
+}  // namespace orvo
