@@ -27,7 +27,7 @@ cp -r "$here/examples/demo/files" "$work/files"
 cp "$here/examples/demo/files/license.txt" "$work/files/license.txt"
 expect_ok python3 "$here/tests/scripts/runseq/packages.py" "$here/examples/demo/demo.json" \
   "$here/tests/scripts/runseq/runseq.pas" "$work"
-for name in demo script-plain script-step1 script-step3 script-custom script-nokill restart missing runs; do
+for name in demo script-plain script-step1 script-step3 script-custom script-nokill restart missing runs deleteafter; do
   expect_ok "$pack" build "$work/$name.json" -o "$work/$name" >"$work/$name.pack.log" 2>&1
 done
 
@@ -159,6 +159,14 @@ expect_grep -x -F "Need to restart Windows? No" "$work/runs.lines"
 expect_eq "$(grep -c -x -F -- '-- Run entry --' "$work/runs.lines")" 7 "run entries run"
 uninstall "$app"
 nothing_left "$app" "Orvo Demo"
+
+# ---- files and folders needed only while installing are gone at the end
+expect_code 0 setup "$work/deleteafter.log" deleteafter /VERYSILENT /SUPPRESSMSGBOXES "/DIR=C:\\RunSeqDelete"
+expect_grep -F 'Dest filename: C:\RunSeqDelete\scratch\during.txt' "$work/deleteafter.log"
+require_file "$drive_c/RunSeqDelete/readme.txt"
+[ ! -e "$drive_c/RunSeqDelete/scratch" ] || fail "the folder needed only while installing is still there"
+uninstall "$drive_c/RunSeqDelete"
+nothing_left "$drive_c/RunSeqDelete" "Orvo Demo"
 
 # ---- "/SAVEINF=" written by one run, replayed by "/LOADINF=" in the next
 inf=$work/choices.inf

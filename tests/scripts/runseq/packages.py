@@ -53,3 +53,13 @@ def runs(p):
 
 
 variant("runs", runs)
+
+
+def delete_after(p):
+    # A folder and a file the installation needs only while it runs.
+    p["DirEntries"].append({"DirName": "{app}\\scratch", "Options": ["DeleteAfterInstall"]})
+    p["FileEntries"].append({"Source": "files/readme.txt", "DestName": "{app}\\scratch\\during.txt",
+                             "Options": ["DeleteAfterInstall"]})
+
+
+variant("deleteafter", delete_after)
