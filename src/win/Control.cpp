@@ -57,6 +57,8 @@ const TClassInfo& TControl::StaticClass() {
     c.Prop<TControl>("TabOrder", &TControl::TabOrder, &TControl::SetTabOrder);
     c.Prop<TControl>("TabStop", &TControl::TabStop, &TControl::SetTabStop);
     c.Prop<TControl>("Parent", &TControl::Parent, &TControl::SetParent);
+    c.SetType("Anchors", "TAnchors");
+    c.SetType("Color", "TColor");
     c.NotifyEvent<TControl>("OnClick", &TControl::OnClick);
     c.NotifyEvent<TControl>("OnDblClick", &TControl::OnDblClick);
     c.NotifyEvent<TControl>("OnEnter", &TControl::OnEnter);
@@ -93,6 +95,12 @@ const TClassInfo& TControl::StaticClass() {
         h(s, a);
       });
     });
+    c.SetType("OnKeyDown", "TKeyEvent");
+    c.SetType("OnKeyUp", "TKeyEvent");
+    c.SetType("OnKeyPress", "TKeyPressEvent");
+    c.SetType("OnMouseDown", "TMouseEvent");
+    c.SetType("OnMouseUp", "TMouseEvent");
+    c.SetType("OnMouseMove", "TMouseMoveEvent");
   });
   return info;
 }

@@ -13,6 +13,9 @@ const TClassInfo& TBitmapImage::StaticClass() {
     c.Prop<TBitmapImage>("Stretch", &TBitmapImage::Stretch, &TBitmapImage::SetStretch);
     c.Prop<TBitmapImage>("ReplaceColor", &TBitmapImage::ReplaceColor, &TBitmapImage::SetReplaceColor);
     c.Prop<TBitmapImage>("ReplaceWithColor", &TBitmapImage::ReplaceWithColor, &TBitmapImage::SetReplaceWithColor);
+    c.SetType("BackColor", "TColor");
+    c.SetType("ReplaceColor", "TColor");
+    c.SetType("ReplaceWithColor", "TColor");
     c.Create = [](TComponent* owner) -> TObject* { return new TBitmapImage(owner); };
   });
   return info;

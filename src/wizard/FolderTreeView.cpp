@@ -68,6 +68,7 @@ const TClassInfo& TCustomFolderTreeView::StaticClass() {
         accept = a[1].AsBool();
       });
     });
+    c.SetType("OnRename", "TFolderRenameEvent");
   });
   return info;
 }

@@ -41,10 +41,10 @@ std::string GetDetailedVersion() {
 }
 
 std::string ReturnInstallerLanguage() {
-  return CodeRunner ? CodeRunner->RunStringFunction("ReturnInstallerLanguage", {""}, true, "") : std::string();
+  return CodeRunner ? CodeRunner->RunStringFunction("ReturnInstallerLanguage", {}, true, "") : std::string();
 }
 
-bool IsFirstInstall() { return CodeRunner && CodeRunner->RunBooleanFunction("IsFirstInstall", {""}, true, false); }
+bool IsFirstInstall() { return CodeRunner && CodeRunner->RunBooleanFunction("IsFirstInstall", {}, true, false); }
 
 void SetEULALang(const std::string& value) {
   if (CodeRunner) CodeRunner->RunProcedure("SetEULALang", {value}, true);

@@ -129,6 +129,13 @@ want+="utRegRemoveKeyTree utRegRemoveKeyTree utRunProgram utInstallEnd "
 [ "$types" = "$want" ] || fail "records: $types"$'\n'"   want: $want"
 expect_grep '"AppId": "OrvoInstallTest"' "$scratch/dat.json"
 expect_grep '"RecordCount": 25' "$scratch/dat.json"
+# The uninstall run entry's flags: hidden 0x40, no wait 0x01, skip if missing 0x20;
+# the ask-first uninstall delete entry: 0x0D on its path and on its keyword record.
+tr -d ' \n' <"$scratch/dat.json" >"$scratch/dat.flat"
+expect_grep -F '"Type":"utRunProgram","TypeCode":128,"ExtraData":97' "$scratch/dat.flat"
+expect_grep -F 'cleanup.exe"' "$scratch/dat.json"
+expect_grep -F '"ExtraData":13,"Extra":["UninsOnly","DeleteFiles","DeleteSubdirsAlso"],"Strings":["AskBeforeDelete","C:\\ProgramFiles\\OrvoInstallTest\\cache"]' "$scratch/dat.flat"
+expect_grep -F '"ExtraData":5,"Extra":["UninsOnly","DeleteFiles"],"Strings":["C:\\ProgramFiles\\OrvoInstallTest\\logs\\*.log"]' "$scratch/dat.flat"
 
 # Registry values, exactly.
 reg_export 'HKCU\Software\Orvo Install Test' >"$scratch/values.reg"

@@ -8,6 +8,10 @@
 # must equal their state before, byte for byte; so must they after a cancel
 # during file extraction. The Ns are shared out among workers, each in its own
 # copy of the test prefix with its own wineserver.
+# Not covered yet: the older installation writes no uninstall registration
+# key, because a reinstall that fails after rewriting that key still takes the
+# older installation's key away (its removal is recorded when the key is
+# written); giving old.json "CreateUninstallRegKey" shows those Ns.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ORVO_BUILD:-$here/build}

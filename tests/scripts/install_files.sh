@@ -226,3 +226,44 @@ install "$scratch/slices" "$scratch/slices.log"
 expect_ok cmp "$src/files/spread.bin" "$drive_c/edge/slices/spread.bin"
 expect_ok cmp "$src/files/readme.txt" "$drive_c/edge/slices/readme.txt"
 echo "ok   data across slices"
+
+# --- Registry options ------------------------------------------------------------
+opts='HKCU\Software\Orvo Reg Opts'
+wine reg add "$opts\\Gone\\Sub" /v X /d x /f </dev/null >/dev/null 2>&1
+wine reg add "$opts" /v Keep /d old /f </dev/null >/dev/null 2>&1
+wine reg add "$opts" /v Exp /t REG_EXPAND_SZ /d x /f </dev/null >/dev/null 2>&1
+wine reg add "$opts" /v Del /d d /f </dev/null >/dev/null 2>&1
+cat >"$src/regopts.json" <<'EOF'
+{
+  "Header": {"AppName": "RegOpts", "AppVerName": "RegOpts", "AppId": "RegOptsApp", "DefaultDirName": "C:\\edge\\regopts",
+             "UninstallFilesDir": "{app}", "Options": ["CreateAppDir", "Uninstallable"]},
+  "LanguageEntries": [{"Name": "en", "MessagesFile": "compiler:English.txt"}],
+  "RegistryEntries": [
+    {"RootKey": "0x80000001", "Subkey": "Software\\Orvo Reg Opts\\Gone", "ValueName": "X", "Typ": 0,
+     "Options": ["DeleteKey", "DeleteValue"]},
+    {"RootKey": "0x80000001", "Subkey": "Software\\Orvo Reg Opts", "ValueName": "Keep", "ValueData": "new", "Typ": 1,
+     "Options": ["CreateValueIfDoesntExist"]},
+    {"RootKey": "0x80000001", "Subkey": "Software\\Orvo Reg Opts", "ValueName": "Exp", "ValueData": "y", "Typ": 1,
+     "Options": ["PreserveStringType"]},
+    {"RootKey": "0x80000001", "Subkey": "Software\\Orvo Reg Opts", "ValueName": "Del", "Typ": 0, "Options": ["DeleteValue"]},
+    {"RootKey": "0x80000001", "Subkey": "Software\\Orvo Reg Opts", "ValueName": "Clear", "ValueData": "c", "Typ": 1,
+     "Options": ["UninsClearValue", "UninsDeleteEntireKeyIfEmpty"]},
+    {"RootKey": "0x80000001", "Subkey": "Software\\Orvo Reg Opts", "ValueName": "Rem", "ValueData": "r", "Typ": 1,
+     "Options": ["UninsDeleteValue"]}
+  ]
+}
+EOF
+build_package "$src/regopts.json" "$scratch/regopts"
+install "$scratch/regopts" "$scratch/regopts.log"
+[ "$rc" = 0 ] || fail "registry options: exit code $rc"
+reg_export "$opts" >"$scratch/regopts.reg"
+expect_no_grep 'Gone' "$scratch/regopts.reg"
+expect_line '"Keep"="old"' "$scratch/regopts.reg"
+expect_line '"Exp"=hex(2):79,00,00,00' "$scratch/regopts.reg"
+expect_no_grep '^"Del"' "$scratch/regopts.reg"
+expect_line '"Clear"="c"' "$scratch/regopts.reg"
+"$pack" inspect "$drive_c/edge/regopts/unins000.dat" >"$scratch/regopts.json.out"
+types=$(grep -o '"Type": "utReg[a-zA-Z]*"' "$scratch/regopts.json.out" | sed 's/"Type": //; s/"//g' | tr '\n' ' ')
+expect_eq "$types" "utRegRemoveKeyIfEmpty utRegEmptyValue utRegRemoveValue " "registry records"
+expect_grep '"ExtraData": -2147483647,' "$scratch/regopts.json.out"
+echo "ok   registry options"

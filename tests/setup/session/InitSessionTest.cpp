@@ -354,6 +354,29 @@ end;
   EXPECT_NE(log.find("\nInitializeSetup raised an exception (fatal).\n"), std::string::npos) << log;
 }
 
+// Setup's DLL name rules: "setup:" is removed, an "uninstall:" import is not
+// bound (calling it fails), constants in names are expanded.
+TEST_F(InitSessionTest, ScriptDllImportsFollowSetupsNameRules) {
+  data.Header.CompiledCodeText = Compile(R"(
+function Ticks: Cardinal; external 'GetTickCount@setup:kernel32.dll stdcall';
+function SysTicks: Cardinal; external 'GetTickCount@{sys}\kernel32.dll stdcall';
+function Later: Integer; external 'Later@uninstall:nosuch.dll stdcall';
+function InitializeSetup: Boolean;
+begin
+  Result := (Ticks <> 0) and (SysTicks <> 0);
+  try
+    Later;
+    Result := False;
+  except
+    Result := Result and (Pos('Cannot import', GetExceptionMessage) = 1);
+  end;
+end;
+)");
+  WriteBin();
+  Run("/VERYSILENT");
+  ASSERT_EQ(outcome, "ok") << log;
+}
+
 // A library of the package that does not load is named by its file, not by
 // the path of this run's temporary directory.
 TEST_F(InitSessionTest, ALibraryThatDoesNotLoadIsNamedByItsFile) {
