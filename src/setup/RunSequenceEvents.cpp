@@ -4,6 +4,7 @@
 #include <string>
 
 #include "setup/Logging.h"
+#include "setup/ScriptEvents.h"
 #include "setup/SetupSession.h"
 #include "win/Application.h"
 
@@ -12,7 +13,7 @@ namespace orvo {
 void CallInitializeWizard() {
   if (!CodeRunner) return;
   try {
-    CodeRunner->RunProcedure("InitializeWizard", {}, false);
+    TScriptEvents(*CodeRunner).InitializeWizard();
   } catch (...) {
     Log("InitializeWizard raised an exception (fatal).");
     throw;
@@ -23,15 +24,13 @@ void CallKillVexil() {
   // A package without a script has nothing to call: only a loaded script
   // must define the procedure.
   if (!CodeRunner) return;
-  CodeRunner->RunProcedure("KillVexil", {}, true);
+  TScriptEvents(*CodeRunner).KillVexil();
 }
 
 void CallCurStepChanged(TSetupStep step, bool fatal) {
   if (!CodeRunner) return;
-  // The runner's text parameters carry the step as its decimal text; the
-  // script declares an Integer parameter and takes the number.
   try {
-    CodeRunner->RunProcedure("CurStepChanged", {std::to_string(static_cast<int>(step))}, false);
+    TScriptEvents(*CodeRunner).CurStepChanged(static_cast<int>(step));
   } catch (...) {
     if (fatal) {
       Log("CurStepChanged raised an exception (fatal).");

@@ -33,12 +33,12 @@ begin
   Result := '1.0.0.1';
 end;
 
-function ReturnInstallerLanguage(S: String): String;
+function ReturnInstallerLanguage: String;
 begin
   Result := 'en';
 end;
 
-function IsFirstInstall(S: String): Boolean;
+function IsFirstInstall: Boolean;
 begin
   Result := True;
 end;
