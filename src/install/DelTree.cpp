@@ -6,6 +6,7 @@
 #include "win/FileFunc.h"
 #include "win/HandleTypes.h"
 #include "win/SystemFunc.h"
+#include "win/Syscall.h"
 
 namespace orvo {
 
@@ -17,32 +18,32 @@ bool DelTree(const std::string& path, bool isDir, bool deleteFiles, bool deleteS
     std::string baseDir = isDir ? AddBackslash(path) : AddBackslash(ExtractFileDir(path));
     if (!isDir && ExtractFileDir(path).empty()) baseDir.clear();
     WIN32_FIND_DATAA fd;
-    TFindHandle find(FindFirstFileA(pattern.c_str(), &fd));
+    TFindHandle find(sys::FindFirstFileA(pattern.c_str(), &fd));
     if (find) {
       do {
         std::string name = fd.cFileName;
         if (name == "." || name == "..") continue;
         std::string full = baseDir + name;
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
-          SetFileAttributesA(full.c_str(), fd.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
+          sys::SetFileAttributesA(full.c_str(), fd.dwFileAttributes & ~FILE_ATTRIBUTE_READONLY);
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
           if (!deleteSubdirsAlso) continue;
           if (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
             // A junction or linked folder: remove the link, never what it points to.
-            bool ok = deleteDirProc ? deleteDirProc(full, true, param) : RemoveDirectoryA(full.c_str()) != 0;
+            bool ok = deleteDirProc ? deleteDirProc(full, true, param) : sys::RemoveDirectoryA(full.c_str()) != 0;
             if (!ok) result = false;
           } else if (!DelTree(full, true, true, true, deleteFileProc, deleteDirProc, param)) {
             result = false;
           }
         } else {
-          bool ok = deleteFileProc ? deleteFileProc(full, false, param) : DeleteFileA(full.c_str()) != 0;
+          bool ok = deleteFileProc ? deleteFileProc(full, false, param) : sys::DeleteFileA(full.c_str()) != 0;
           if (!ok) result = false;
         }
-      } while (FindNextFileA(find.Get(), &fd));
+      } while (sys::FindNextFileA(find.Get(), &fd));
     }
   }
   if (isDir) {
-    bool ok = deleteDirProc ? deleteDirProc(path, true, param) : RemoveDirectoryA(path.c_str()) != 0;
+    bool ok = deleteDirProc ? deleteDirProc(path, true, param) : sys::RemoveDirectoryA(path.c_str()) != 0;
     if (!ok) result = false;
   }
   return result;
@@ -50,12 +51,12 @@ bool DelTree(const std::string& path, bool isDir, bool deleteFiles, bool deleteS
 
 bool DirectoryIsEmpty(const std::string& dir) {
   WIN32_FIND_DATAA fd;
-  TFindHandle find(FindFirstFileA((AddBackslash(dir) + "*").c_str(), &fd));
+  TFindHandle find(sys::FindFirstFileA((AddBackslash(dir) + "*").c_str(), &fd));
   if (!find) return false;  // not even "." : the directory is not there
   do {
     std::string name = fd.cFileName;
     if (name != "." && name != "..") return false;
-  } while (FindNextFileA(find.Get(), &fd));
+  } while (sys::FindNextFileA(find.Get(), &fd));
   return true;
 }
 
@@ -63,7 +64,7 @@ bool DelayDeleteFile(const std::string& fileName, int tries, uint32_t firstDelay
   for (int i = 0; i < tries; ++i) {
     if (i == 1) Sleep(firstDelayMs);
     else if (i > 1) Sleep(laterDelayMs);
-    if (DeleteFileA(fileName.c_str())) return true;
+    if (sys::DeleteFileA(fileName.c_str())) return true;
     DWORD e = GetLastError();
     if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) return true;
   }

@@ -9,6 +9,7 @@
 #include "win/FileFunc.h"
 #include "win/HandleTypes.h"
 #include "win/SystemFunc.h"
+#include "win/Syscall.h"
 
 namespace orvo {
 namespace {
@@ -60,7 +61,7 @@ bool Exec(const std::string& fileName, const std::string& params, std::string wo
   PROCESS_INFORMATION pi{};
   std::vector<char> cmdBuf(cmd.begin(), cmd.end());
   cmdBuf.push_back('\0');
-  if (!CreateProcessA(nullptr, cmdBuf.data(), nullptr, nullptr, FALSE, 0, nullptr,
+  if (!sys::CreateProcessA(nullptr, cmdBuf.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       workingDir.empty() ? nullptr : workingDir.c_str(), &si, &pi)) {
     resultCode = GetLastError();
     return false;
@@ -86,7 +87,7 @@ bool ShellExec(const std::string& verb, const std::string& fileName, const std::
   info.lpParameters = params.empty() ? nullptr : params.c_str();
   info.lpDirectory = workingDir.empty() ? nullptr : workingDir.c_str();
   info.nShow = showCmd;
-  if (!ShellExecuteExA(&info)) {
+  if (!sys::ShellExecuteExA(&info)) {
     resultCode = GetLastError();
     return false;
   }

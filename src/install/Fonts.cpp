@@ -6,19 +6,20 @@
 #include "win/FileFunc.h"
 #include "win/HandleTypes.h"
 #include "win/SystemFunc.h"
+#include "win/Syscall.h"
 
 namespace orvo {
 
 void UnregisterFont(const std::string& fontName, const std::string& fontFileName) {
   if (!!UsingWinNT()) {
-    WriteProfileStringA("Fonts", fontName.c_str(), nullptr);
+    sys::WriteProfileStringA("Fonts", fontName.c_str(), nullptr);
   } else {
     TRegKey key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts", 0, KEY_SET_VALUE,
+    if (sys::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Fonts", 0, KEY_SET_VALUE,
                       key.Put()) == ERROR_SUCCESS)
-      RegDeleteValueA(key.Get(), fontName.c_str());
+      sys::RegDeleteValueA(key.Get(), fontName.c_str());
   }
-  if (RemoveFontResourceA(fontFileName.c_str())) SendNotifyMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
+  if (sys::RemoveFontResourceA(fontFileName.c_str())) SendNotifyMessageA(HWND_BROADCAST, WM_FONTCHANGE, 0, 0);
 }
 
 }  // namespace orvo

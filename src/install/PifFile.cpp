@@ -3,11 +3,12 @@
 #include <windows.h>
 
 #include "win/HandleTypes.h"
+#include "win/Syscall.h"
 
 namespace orvo {
 
 bool ModifyPifFile(const std::string& fileName, bool closeOnExit) {
-  TFileHandle h(CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+  TFileHandle h(sys::CreateFileA(fileName.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return false;
   DWORD high = 0;
@@ -17,12 +18,12 @@ bool ModifyPifFile(const std::string& fileName, bool closeOnExit) {
   if (SetFilePointer(h.Get(), 99, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
   unsigned char b = 0;
   DWORD got = 0;
-  if (!ReadFile(h.Get(), &b, 1, &got, nullptr) || got != 1) return false;
+  if (!sys::ReadFile(h.Get(), &b, 1, &got, nullptr) || got != 1) return false;
   if (((b & 0x10) != 0) != closeOnExit) {
     b ^= 0x10;
     DWORD written = 0;
     if (SetFilePointer(h.Get(), 99, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
-        !WriteFile(h.Get(), &b, 1, &written, nullptr) || written != 1)
+        !sys::WriteFile(h.Get(), &b, 1, &written, nullptr) || written != 1)
       return false;
   }
   return true;

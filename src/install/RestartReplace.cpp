@@ -43,7 +43,7 @@ void WriteNewFile(const std::string& path, const std::string& data) {
 }  // namespace
 
 void RestartReplaceNT(const std::string& tempFile, const std::string& destFile) {
-  if (!MoveFileExA(tempFile.c_str(), destFile.empty() ? nullptr : destFile.c_str(),
+  if (!sys::MoveFileExA(tempFile.c_str(), destFile.empty() ? nullptr : destFile.c_str(),
                    MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING))
     RaiseLastFunctionFailedError("MoveFileEx");
 }
@@ -51,17 +51,17 @@ void RestartReplaceNT(const std::string& tempFile, const std::string& destFile) 
 void RestartReplace9x(const std::string& windowsDir, const std::string& tempFile, const std::string& destFile) {
   std::string iniName = AddBackslash(windowsDir) + "WININIT.INI";
   // The profile API may hold the file in its cache: flush it first.
-  WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniName.c_str());
+  sys::WritePrivateProfileStringA(nullptr, nullptr, nullptr, iniName.c_str());
   std::string oldText = ReadWholeFileOpenAlways(iniName);
   std::string newName = GenerateUniqueName(windowsDir, ".tmp");
   std::string line = destFile.empty() ? std::string() : GetShortName(destFile);
   try {
     WriteNewFile(newName, AddWininitRename(oldText, line, GetShortName(tempFile)));
-    SetFileAttributesA(iniName.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-    if (!DeleteFileA(iniName.c_str())) RaiseLastFunctionFailedError("DeleteFile");
-    if (!MoveFileA(newName.c_str(), iniName.c_str())) RaiseLastFunctionFailedError("MoveFile");
+    sys::SetFileAttributesA(iniName.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+    if (!sys::DeleteFileA(iniName.c_str())) RaiseLastFunctionFailedError("DeleteFile");
+    if (!sys::MoveFileA(newName.c_str(), iniName.c_str())) RaiseLastFunctionFailedError("MoveFile");
   } catch (...) {
-    DeleteFileA(newName.c_str());
+    sys::DeleteFileA(newName.c_str());
     throw;
   }
 }

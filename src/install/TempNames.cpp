@@ -14,6 +14,7 @@
 #include "win/HandleTypes.h"
 #include "win/SysErrorMessage.h"
 #include "win/SystemFunc.h"
+#include "win/Syscall.h"
 
 namespace orvo {
 namespace {
@@ -60,7 +61,7 @@ std::string GenerateReusableTempName(const std::string& folder, bool& tookOver) 
       return candidate;
     }
     if (attr & FILE_ATTRIBUTE_DIRECTORY) continue;
-    TFileHandle h(CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+    TFileHandle h(sys::CreateFileA(candidate.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (h) {
       tookOver = true;
@@ -73,7 +74,7 @@ std::string CreateTempDirectory() {
   std::string tempDir = GetTempDir();
   for (;;) {
     std::string dir = GenerateUniqueName(tempDir, ".tmp");
-    if (CreateDirectoryA(dir.c_str(), nullptr)) return dir;
+    if (sys::CreateDirectoryA(dir.c_str(), nullptr)) return dir;
     DWORD code = GetLastError();
     if (code == ERROR_ALREADY_EXISTS) continue;
     throw Exception(FmtSetupMessage(msgLastErrorMessage, {FmtSetupMessage(msgErrorCreatingFolder, {dir}),

@@ -7,6 +7,7 @@
 #include "win/FileFunc.h"
 #include "win/HandleTypes.h"
 #include "win/SystemFunc.h"
+#include "win/Syscall.h"
 
 namespace orvo {
 namespace {
@@ -27,7 +28,7 @@ bool ReadAt(HANDLE h, DWORD offset, void* buf, DWORD size) {
       GetLastError() != NO_ERROR)
     return false;
   DWORD got = 0;
-  return ReadFile(h, buf, size, &got, nullptr) && got == size;
+  return sys::ReadFile(h, buf, size, &got, nullptr) && got == size;
 }
 
 uint32_t Le32(const unsigned char* p) {
@@ -37,7 +38,7 @@ uint32_t Le32(const unsigned char* p) {
 }  // namespace
 
 bool GetVXDVersionInfo(const std::string& fileName, VS_FIXEDFILEINFO& info) {
-  TFileHandle h(CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  TFileHandle h(sys::CreateFileA(fileName.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h) return false;
   unsigned char dos[64];

@@ -7,6 +7,7 @@
 #include "base/Exception.h"
 #include "install/DelTree.h"
 #include "install/RebootComputer.h"
+#include "install/SetupFileExtractor.h"
 #include "setup/InitSetupSession.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
@@ -59,6 +60,7 @@ void DeinitSetupSession(bool askCustomExitCode) {
     ::RemoveDirectoryA(it->c_str());
   DeleteDirsAfterInstall.clear();
 
+  FreeFileExtractor();
   if (DecryptDLL) ::FreeLibrary(DecryptDLL);
   DecryptDLL = nullptr;
   if (DecompressorDLL) ::FreeLibrary(DecompressorDLL);

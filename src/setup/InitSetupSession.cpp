@@ -292,6 +292,8 @@ void ComputeMinimumSpace() {
 
 }  // namespace
 
+void InitFolderConstants() { ComputeDirectoryValues(); }
+
 void SetUserRightsFunction(TUserRightsFn fn) { UserRightsFn = fn ? fn : SystemRights; }
 
 std::string VersionText(uint32_t version, uint16_t servicePack) {

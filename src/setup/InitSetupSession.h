@@ -16,6 +16,10 @@ void InitSetupSession(const TCommandLine& cmdLine, const std::string& cmdTail, c
 // files to delete, libraries, the temporary directory, the restart.
 void DeinitSetupSession(bool askCustomExitCode);
 
+// The folder values behind "{win}", "{sys}", "{pf}", "{cf}" and the like; the
+// uninstaller sets them up for its script.
+void InitFolderConstants();
+
 // The "/Password=" test: returns `need` unless a given password is accepted.
 bool HandlePasswordSwitch(bool need);
 

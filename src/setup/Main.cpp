@@ -10,6 +10,7 @@
 #include "setup/SetupCommandLine.h"
 #include "setup/TopLevelException.h"
 #include "uninstall/RegSvrMode.h"
+#include "uninstall/Uninstaller.h"
 #include "win/Application.h"
 #include "win/FileFunc.h"
 #include "win/SysErrorMessage.h"
@@ -45,23 +46,6 @@ void UseSafeDllSearch() {
   if (auto fn = Kernel32Proc<TSetDefaultDllDirectories>("SetDefaultDllDirectories")) fn(kSearchSystem32);
 }
 
-// Uninstall and registration modes are not part of this build: they open the
-// requested log and say so plainly.
-[[noreturn]] void ModeNotAvailable(const TCommandLine& cmdLine, const char* mode, const char* logPrefix) {
-  try {
-    const TSetupSwitches s = ParseSetupSwitches(cmdLine);
-    SuppressMsgBoxes = s.SuppressMsgBoxesSwitch && (s.Silent || s.VerySilent);
-    if (s.Log) {
-      if (s.LogFile.empty()) StartLogging(logPrefix);
-      else StartLoggingWithFixedName(PathExpand(s.LogFile));
-    }
-  } catch (...) {
-    // Without a log the exit code still tells.
-  }
-  Log(std::string(mode) + " mode is not available in this build.");
-  EndProcess(1);
-}
-
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -77,7 +61,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     const TRunMode mode = DetermineRunMode(cmdLine);
     if (mode == rmUninstall) {
       IsUninstaller = true;
-      ModeNotAvailable(cmdLine, "Uninstall", "Uninstall");
+      EndProcess(RunUninstaller());
     }
     if (mode == rmRegSvr) {
       // Nothing is shown and nothing is logged: the run's only traces are the

@@ -26,6 +26,8 @@ void TSetupEntryConditionSession::ShowException(const std::exception& e) {
   LoggedMsgBox(ExceptionText(e), "", mbCriticalError, MB_OK, true, IDOK);
 }
 
+void TSetupEntryConditionSession::SetCurrentFileName(const std::string& name) { ScriptCurrentFileName = name; }
+
 std::string TSetupEntryConditionSession::InternalErrorText(const std::string& detail) const {
   return FmtSetupMessage1(msgErrorInternal, detail);
 }

@@ -13,6 +13,7 @@ public:
   void RunProcedure(const std::string& name, const TExprParams& params) override;
   std::string ExpandConst(const std::string& text) override;
   void ShowException(const std::exception& e) override;
+  void SetCurrentFileName(const std::string& name) override;
   std::string InternalErrorText(const std::string& detail) const override;
   const TLeadByteSet& LeadBytes() const override;
 };

@@ -38,6 +38,13 @@ std::string UninstallExeFilename;
 HWND MainFormWnd = nullptr, WizardFormWnd = nullptr;
 bool RestartSystem = false;
 std::vector<std::string> DeleteFilesAfterInstall, DeleteDirsAfterInstall;
+int WizardSetupType = -1;
+TSimpleStringList WizardComponents, WizardTasks;
+bool WizardNoIcons = false;
+bool CancelRequested = false;
+bool IconsCreated = false;
+std::string EngineModuleFilename;
+std::string ScriptCurrentFileName;
 
 std::unique_ptr<TSetupCodeRunner> CodeRunner;
 std::string FileExtractorPassword;
@@ -77,6 +84,12 @@ void ResetSetupSessionForTest() {
   RestartSystem = false;
   DeleteFilesAfterInstall.clear();
   DeleteDirsAfterInstall.clear();
+  WizardSetupType = -1;
+  WizardComponents.Clear();
+  WizardTasks.Clear();
+  WizardNoIcons = CancelRequested = IconsCreated = false;
+  EngineModuleFilename.clear();
+  ScriptCurrentFileName.clear();
   CodeRunner.reset();
   FileExtractorPassword.clear();
   ToolbarOffer = {};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/ShouldProcessEntry.h"
+#include "base/SimpleStringList.h"
 #include "formats/InstallOnThisVersion.h"
 #include "formats/SetupData.h"
 #include "setup/SetupCommandLine.h"
@@ -73,6 +74,24 @@ extern std::string UninstallExeFilename;
 extern HWND MainFormWnd, WizardFormWnd;
 extern bool RestartSystem;
 extern std::vector<std::string> DeleteFilesAfterInstall, DeleteDirsAfterInstall;
+
+// The wizard's choices the installation reads: the selected setup type (an
+// index into SetupData.TypeEntries, -1 none), the selected component and task
+// names, and the "create no icons" check box.
+extern int WizardSetupType;
+extern TSimpleStringList WizardComponents, WizardTasks;
+extern bool WizardNoIcons;
+// Set by the installing page's Cancel button; the install driver's event
+// processing turns it into the silent abort.
+extern bool CancelRequested;
+// Set once the installation created a shortcut.
+extern bool IconsCreated;
+// The engine program the uninstaller is written from: this process's own file
+// unless a host (a test driver) names the engine it stands in for.
+extern std::string EngineModuleFilename;
+// What the script's CurrentFileName returns: a file entry's DestName while its
+// Check, BeforeInstall and AfterInstall run, else empty.
+extern std::string ScriptCurrentFileName;
 
 extern std::unique_ptr<TSetupCodeRunner> CodeRunner;
 // The "/Password=" value once accepted for encrypted files; the file extractor takes it.

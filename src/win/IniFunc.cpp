@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "win/Syscall.h"
+
 namespace orvo {
 namespace {
 
@@ -17,8 +19,8 @@ std::string Read(const char* section, const char* key, const char* def, const st
 }
 
 bool Write(const char* section, const char* key, const char* value, const std::string& fileName) {
-  return (fileName.empty() ? ::WriteProfileStringA(section, key, value)
-                           : ::WritePrivateProfileStringA(section, key, value, fileName.c_str())) != FALSE;
+  return (fileName.empty() ? sys::WriteProfileStringA(section, key, value)
+                           : sys::WritePrivateProfileStringA(section, key, value, fileName.c_str())) != FALSE;
 }
 
 // A whole decimal integer with an optional sign and nothing after it.

@@ -1,5 +1,7 @@
 #include "win/Syscall.h"
 
+#include <objidl.h>
+
 namespace orvo::sys {
 namespace {
 
@@ -73,6 +75,85 @@ BOOL GetFileSizeEx(HANDLE h, PLARGE_INTEGER size) {
 BOOL SetEndOfFile(HANDLE h) {
   ORVO_FAIL_LASTERROR("SetEndOfFile", FALSE)
   return ::SetEndOfFile(h);
+}
+
+BOOL DeleteFileA(LPCSTR name) {
+  ORVO_FAIL_LASTERROR("DeleteFileA", FALSE)
+  return ::DeleteFileA(name);
+}
+BOOL MoveFileA(LPCSTR from, LPCSTR to) {
+  ORVO_FAIL_LASTERROR("MoveFileA", FALSE)
+  return ::MoveFileA(from, to);
+}
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
+  ORVO_FAIL_LASTERROR("MoveFileExA", FALSE)
+  return ::MoveFileExA(from, to, flags);
+}
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists) {
+  ORVO_FAIL_LASTERROR("CopyFileA", FALSE)
+  return ::CopyFileA(from, to, failIfExists);
+}
+BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES sa) {
+  ORVO_FAIL_LASTERROR("CreateDirectoryA", FALSE)
+  return ::CreateDirectoryA(name, sa);
+}
+BOOL RemoveDirectoryA(LPCSTR name) {
+  ORVO_FAIL_LASTERROR("RemoveDirectoryA", FALSE)
+  return ::RemoveDirectoryA(name);
+}
+BOOL SetFileAttributesA(LPCSTR name, DWORD attributes) {
+  ORVO_FAIL_LASTERROR("SetFileAttributesA", FALSE)
+  return ::SetFileAttributesA(name, attributes);
+}
+BOOL SetFileTime(HANDLE h, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite) {
+  ORVO_FAIL_LASTERROR("SetFileTime", FALSE)
+  return ::SetFileTime(h, creation, lastAccess, lastWrite);
+}
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
+  ORVO_FAIL_LASTERROR("FindFirstFileA", INVALID_HANDLE_VALUE)
+  return ::FindFirstFileA(pattern, data);
+}
+BOOL FindNextFileA(HANDLE h, LPWIN32_FIND_DATAA data) {
+  ORVO_FAIL_LASTERROR("FindNextFileA", FALSE)
+  return ::FindNextFileA(h, data);
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+  ORVO_FAIL_LASTERROR("WritePrivateProfileStringA", FALSE)
+  return ::WritePrivateProfileStringA(section, key, value, fileName);
+}
+BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR keysAndValues, LPCSTR fileName) {
+  ORVO_FAIL_LASTERROR("WritePrivateProfileSectionA", FALSE)
+  return ::WritePrivateProfileSectionA(section, keysAndValues, fileName);
+}
+BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value) {
+  ORVO_FAIL_LASTERROR("WriteProfileStringA", FALSE)
+  return ::WriteProfileStringA(section, key, value);
+}
+
+int AddFontResourceA(LPCSTR fileName) {
+  ORVO_FAIL_LASTERROR("AddFontResourceA", 0)
+  return ::AddFontResourceA(fileName);
+}
+BOOL RemoveFontResourceA(LPCSTR fileName) {
+  ORVO_FAIL_LASTERROR("RemoveFontResourceA", FALSE)
+  return ::RemoveFontResourceA(fileName);
+}
+
+HRESULT PersistFileSave(IPersistFile* file, LPCWSTR fileName, BOOL remember) {
+  if (Fails("PersistFileSave")) return HRESULT_FROM_WIN32(g_fault.error);
+  return file->Save(fileName, remember);
+}
+
+BOOL CreateProcessA(LPCSTR app, LPSTR cmdLine, LPSECURITY_ATTRIBUTES processSa, LPSECURITY_ATTRIBUTES threadSa,
+                    BOOL inherit, DWORD flags, LPVOID env, LPCSTR dir, LPSTARTUPINFOA si,
+                    LPPROCESS_INFORMATION pi) {
+  ORVO_FAIL_LASTERROR("CreateProcessA", FALSE)
+  return ::CreateProcessA(app, cmdLine, processSa, threadSa, inherit, flags, env, dir, si, pi);
+}
+BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info) {
+  ORVO_FAIL_LASTERROR("ShellExecuteExA", FALSE)
+  return ::ShellExecuteExA(info);
 }
 
 LONG RegOpenKeyExA(HKEY root, LPCSTR subkey, DWORD options, REGSAM sam, PHKEY result) {

@@ -5,8 +5,11 @@
 // system straight through.
 #pragma once
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
+
+struct IPersistFile;
 
 namespace orvo::sys {
 
@@ -18,6 +21,34 @@ BOOL SetFilePointerEx(HANDLE h, LARGE_INTEGER distance, PLARGE_INTEGER newPos, D
 BOOL GetFileSizeEx(HANDLE h, PLARGE_INTEGER size);
 BOOL SetEndOfFile(HANDLE h);
 BOOL FlushFileBuffers(HANDLE h);
+
+BOOL DeleteFileA(LPCSTR name);
+BOOL MoveFileA(LPCSTR from, LPCSTR to);
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
+BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES sa);
+BOOL RemoveDirectoryA(LPCSTR name);
+BOOL SetFileAttributesA(LPCSTR name, DWORD attributes);
+BOOL SetFileTime(HANDLE h, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
+HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
+BOOL FindNextFileA(HANDLE h, LPWIN32_FIND_DATAA data);
+
+// INI writes (a null key deletes the section, a null value the key).
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+BOOL WritePrivateProfileSectionA(LPCSTR section, LPCSTR keysAndValues, LPCSTR fileName);
+BOOL WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value);
+
+int AddFontResourceA(LPCSTR fileName);
+BOOL RemoveFontResourceA(LPCSTR fileName);
+
+// IPersistFile::Save, the call that writes a shell link to disk. A fault
+// returns HRESULT_FROM_WIN32(error).
+HRESULT PersistFileSave(IPersistFile* file, LPCWSTR fileName, BOOL remember);
+
+BOOL CreateProcessA(LPCSTR app, LPSTR cmdLine, LPSECURITY_ATTRIBUTES processSa, LPSECURITY_ATTRIBUTES threadSa,
+                    BOOL inherit, DWORD flags, LPVOID env, LPCSTR dir, LPSTARTUPINFOA si,
+                    LPPROCESS_INFORMATION pi);
+BOOL ShellExecuteExA(SHELLEXECUTEINFOA* info);
 
 LONG RegOpenKeyExA(HKEY root, LPCSTR subkey, DWORD options, REGSAM sam, PHKEY result);
 LONG RegCreateKeyExA(HKEY root, LPCSTR subkey, DWORD reserved, LPSTR cls, DWORD options, REGSAM sam,
@@ -34,7 +65,8 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR cls, LPDWORD clsLen, LPDWORD reserved, LPD
                       LPDWORD maxSubkeyLen, LPDWORD maxClassLen, LPDWORD values, LPDWORD maxValueNameLen,
                       LPDWORD maxValueLen, LPDWORD securityLen, PFILETIME lastWrite);
 
-// Test hook. After Arm(name, n, error), the nth following call whose API name
+// Test hook. Fault names are the wrapper names (the API's own name with its
+// A suffix; "PersistFileSave" for the shell-link save). After Arm(name, n, error), the nth following call whose API name
 // equals `name` (any wrapped call when `name` is empty) fails with `error`
 // instead of reaching the system; with `persistent` every later matching call
 // fails too. A failing call sets the last error (or returns the code, for the

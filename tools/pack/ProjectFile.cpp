@@ -89,6 +89,8 @@ TProject ParseProjectFile(const std::string& text, const std::string& path) {
   if (const TJson* h = top.Take("Header")) {
     TRecordFromJson r(*h, "Header", errors);
     p.Data.Header.MinVersion = kDefaultMinVersion;
+    // The uninstaller and its log go beside the application unless the project says otherwise.
+    p.Data.Header.UninstallFilesDir = "{app}";
     for (unsigned k = 0; k < kSetupEntryKindCount; ++k)
       if (r.Take(std::string("Num") + (kSetupEntryLayouts[k].Name)))
         r.Fail(std::string("Num") + kSetupEntryLayouts[k].Name, "entry counts are taken from the lists");
