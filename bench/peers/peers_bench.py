@@ -16,9 +16,10 @@ medians (with min and max) of wall time, CPU time and peak memory of the
 installer process, the package sizes and build times, and the ratios of the
 targets, with the extraction benchmark's ratios. It asserts nothing.
 
-Wall time of an uninstall runs until the folder is gone: both uninstallers
-copy themselves to a temporary file and finish in that second process, so CPU
-and memory of an uninstall are those of the first process only.
+Wall time of an uninstall by NSIS and Orvo Setup runs until the folder is gone:
+both uninstallers copy themselves to a temporary file and finish in that second
+process, so CPU and memory of those uninstalls are the first process's only.
+Wine's msiexec works in the process started and leaves the empty folders.
 """
 import argparse
 import filecmp
@@ -94,9 +95,6 @@ class Wine:
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return r.returncode == 0
 
-    def sync(self):
-        subprocess.run(["wineserver", "-w"], env=self.env)
-
 
 def winpath(path):
     return "Z:" + path.replace("/", "\\")
@@ -147,7 +145,8 @@ def build_nsis(payload, work, name):
 
 
 def build_msi(payload, work, name):
-    listing = "\n".join(os.path.join(b, f) for b, _, fs in os.walk(payload) for f in fs) + "\n"
+    # wixl takes sources relative to its folder: both tools run in the payload.
+    listing = "\n".join(os.path.relpath(os.path.join(b, f), payload) for b, _, fs in os.walk(payload) for f in fs) + "\n"
     main = os.path.join(work, f"{name}.wxs")
     with open(main, "w") as f:
         f.write(f"""<?xml version="1.0" encoding="utf-8"?>
@@ -169,10 +168,10 @@ def build_msi(payload, work, name):
     msi = f"{work}/msi-{name}.msi"
     start = time.monotonic()
     with open(fragment, "w") as out:
-        subprocess.run(["wixl-heat", "-p", payload + "/", "--directory-ref", "INSTALLDIR", "--var", "var.Src",
-                        "--component-group", "Payload"], input=listing.encode(), stdout=out, check=True)
-    subprocess.run(["wixl", "-D", f"Src={payload}", "-o", msi, main, fragment], check=True,
-                   stdout=subprocess.DEVNULL)
+        subprocess.run(["wixl-heat", "-p", "", "--directory-ref", "INSTALLDIR", "--var", "var.Src",
+                        "--component-group", "Payload"], input=listing.encode(), stdout=out, check=True, cwd=payload)
+    subprocess.run(["wixl", "-D", "Src=.", "-o", msi, main, fragment], check=True, stdout=subprocess.DEVNULL,
+                   cwd=payload)
     return {"files": [msi], "build": time.monotonic() - start, "setup": msi, "dir": f"PeersMSI{name}",
             "key": f"{UNINSTALL_KEY}\\{MSI_PRODUCT}"}
 
@@ -197,7 +196,7 @@ def build_orvo(payload, work, name):
     seconds = timed([PACK, "build", project, "-o", out, "--seed", "1"], stderr=subprocess.DEVNULL)
     files = [os.path.join(out, f) for f in sorted(os.listdir(out))]
     return {"files": files, "build": seconds, "setup": os.path.join(out, "setup.exe"), "dir": f"PeersOrvo{name}",
-            "key": f"{UNINSTALL_KEY}\\PeersOrvo{name}_is1"}
+            "key": f"{UNINSTALL_KEY}\\PeersOrvo{name}_ov1"}
 
 
 # ---------------------------------------------------------------- runs
@@ -232,7 +231,9 @@ class Runner:
         if tool == "nsis":
             r = self.wine.run([os.path.join(target, "uninst.exe"), "/S"])
         elif tool == "msi":
-            r = self.wine.run(["msiexec", "/x", winpath(pkg["setup"]), "/qn"])
+            # Wine's msiexec does not keep the folder chosen at install time: name it again.
+            r = self.wine.run(["msiexec", "/x", winpath(pkg["setup"]), "/qn", "INSTALLDIR=C:\\" + pkg["dir"] + "\\"])
+            return r
         else:
             r = self.wine.run([os.path.join(target, "unins000.exe"), "/VERYSILENT", "/SUPPRESSMSGBOXES"])
         # Both uninstallers finish in a copy of themselves: wait for the folder to go.
@@ -253,11 +254,12 @@ class Runner:
         if not self.wine.reg_exists(pkg["key"]):
             raise SystemExit(f"peers: {pkg['dir']}: no Uninstall key {pkg['key']} after the install")
 
-    def check_removed(self, pkg):
+    def check_removed(self, pkg, tool):
         target = os.path.join(self.wine.drive_c, pkg["dir"])
+        if tool == "msi" and os.path.isdir(target) and not tree(target):
+            shutil.rmtree(target)  # Wine's msiexec removes the files and leaves the empty folders
         if os.path.exists(target):
             raise SystemExit(f"peers: {pkg['dir']} is still there after the uninstall: {sorted(tree(target))[:3]}")
-        self.wine.sync()
         if self.wine.reg_exists(pkg["key"]):
             raise SystemExit(f"peers: the Uninstall key {pkg['key']} is still there after the uninstall")
 
@@ -326,7 +328,7 @@ def run(args, work):
                 ucode, uwall, ucpu, umem = runner.uninstall(tool, pkg)
                 if ucode != 0:
                     raise SystemExit(f"peers: {tool} uninstall of {name} ended with {ucode}")
-                runner.check_removed(pkg)
+                runner.check_removed(pkg, tool)
                 log(f"  {name:5} {tool:4} install {wall:6.2f} s  uninstall {uwall:6.2f} s")
                 if rnd > 0:
                     r = results.setdefault((name, tool), {k: [] for k in ("wall", "cpu", "mem", "uwall", "ucpu", "umem")})
