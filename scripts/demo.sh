@@ -10,8 +10,8 @@ build=${ORVO_BUILD:-$here/build}
 # How a silent run of the example package ends with this build: its exit code
 # and the last log line before deinitialization. Change these two together
 # with the engine.
-expected_exit=1
-expected_line='The wizard is not available in this build.'
+expected_exit=3
+expected_line='Installing is not part of this build: the wizard reached the installing page; nothing was installed.'
 
 fail() { echo "demo: FAILED: $*" >&2; exit 1; }
 "$here/scripts/bootstrap.sh" "$build" || fail "installing the dependencies"

@@ -73,3 +73,29 @@ shot controls controls
 shot controls-large-font controls --font "DejaVu Sans" 11
 shot controls-ja-font controls --font "VL Gothic" 9
 rm -rf "$scratch"
+
+# The wizard of real packages: every page the walk reaches, in English, in
+# German, with a large dialog font and with a Japanese one.
+walk=$build/win32/wizard-walk
+walker=$build/win32/tests/wizard/walk/wizard_walk.exe
+"$here/scripts/wizard-packages.sh" "$walk" >/dev/null
+shots=$walk/shots
+wizard_shots() { # tag package title args...
+  local tag=$1 pkg=$2 title=$3; shift 3
+  rm -rf "$shots"; mkdir -p "$shots"
+  ORVO_WALK_DIR="Z:${walk//\//\\}" ORVO_WALK_SHOTS="Z:${shots//\//\\}" ORVO_WALK_PACKAGE=$pkg ORVO_WALK_TITLE=$title \
+    ORVO_WALK_ARGS="$*" wine "$walker" --gtest_also_run_disabled_tests --gtest_filter='WizardPictures.*' \
+    </dev/null >"$walk/shots-$tag.log" 2>&1 || echo "screenshots.sh: the walk of $tag stopped early" >&2
+  local f
+  for f in "$shots"/*.bmp; do
+    [ -e "$f" ] || continue
+    convert "$f" "$out/wizard-$tag-$(basename "$f" .bmp | sed "s/^$pkg-//").png"
+  done
+  echo "screenshots: wizard-$tag-*.png"
+}
+wizard_shots en demo "Orvo Demo Setup" /LANG=en
+wizard_shots en-components components "Orvo Demo Setup"
+wizard_shots en-password password "Orvo Demo Setup"
+wizard_shots de components "Setup - Orvo Demo" /LANG=de
+wizard_shots large-font largefont "Orvo Demo Setup"
+wizard_shots ja-font jafont "Orvo Demo Setup"

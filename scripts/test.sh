@@ -56,7 +56,20 @@ run_ctest() { # dir label
   if [ -z "$p" ] || [ ! -f "$junit" ]; then
     echo "$label: ctest gave no summary (log: $log)"; tail -n 30 "$log"; failed=$((failed + 1)); return
   fi
-  local total=${p% *} bad=${p#* } kind what n=0 list
+  local total=${p% *} bad=${p#* } kind what n=0 list crashed
+  # Wine's loader process itself now and then dies with SIGSEGV after a test
+  # program has finished (about one run in a hundred, under full load). ctest
+  # calls that "SEGFAULT"; a fault inside the Windows program is a plain
+  # failure instead. When every failure is of that kind, they run once more,
+  # and the ones that pass are named here rather than hidden.
+  crashed=$(sed -n '/The following tests FAILED/,$p' "$log" | sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (SEGFAULT)$/\1/p')
+  if [ "$bad" != 0 ] && [ "$(printf '%s\n' "$crashed" | grep -c .)" = "$bad" ]; then
+    if (cd "$dir" && ctest --rerun-failed --timeout 300 --output-on-failure) >"$log.rerun" 2>&1; then
+      echo "$label: passed when run again after Wine crashed at their exit: $(echo $crashed)"
+      bad=0
+      sed -i '/The following tests FAILED/,$d' "$log"
+    fi
+  fi
   if ! list=$(ctest_skips "$log" "$junit"); then
     echo "$label: cannot read the skipped tests (log: $log)"; failed=$((failed + 1)); return
   fi

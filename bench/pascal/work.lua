@@ -5,10 +5,10 @@ end
 
 local function work()
   local sum = 0
-  for i = 1, 3000000 do sum = (sum + i * 7) % 1000003 end
+  for i = 1, 33000000 do sum = (sum + i * 7) % 1000003 end
   local a = {}
   for i = 0, 99999 do a[i] = 0 end
-  for j = 1, 20 do
+  for j = 1, 220 do
     for i = 0, 99999 do a[i] = (a[i] + i) ~ j end
   end
   local s = ''
@@ -16,7 +16,7 @@ local function work()
   for i = 1, #s do
     if string.sub(s, i, i) == 'A' then sum = sum + 1 end
   end
-  return sum + #s + a[500] + fib(27)
+  return sum + #s + a[500] + fib(32)
 end
 
 print(work())

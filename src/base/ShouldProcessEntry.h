@@ -26,6 +26,7 @@ public:
   // Constant expansion for ExpandConstant('...') in parameter lists.
   virtual std::string ExpandConst(const std::string& text) = 0;
   // The application's exception display: logs "Exception message:" and shows the text.
+  // Called inside the handler that caught `e`.
   virtual void ShowException(const std::exception& e) = 0;
   // The script's current file name (a file entry's DestName while its conditions run).
   virtual void SetCurrentFileName(const std::string& name) {}

@@ -46,6 +46,8 @@ void TFileExtractor::InternalError(const std::string& detail) { throw Exception(
 // Tries the last disk folder and the setup folder, each as it is and with the
 // disk's "..\DISKn\" folder, then asks the user.
 std::string TFileExtractor::FindSliceFile(int32_t sliceIndex) {
+  // Slice names divide by the count per disk; only reading slices needs it.
+  if (settings_.SliceCountPerDisk < 1) SourceIsCorrupted();
   int32_t disk = SliceDiskNumber(sliceIndex, settings_.SliceCountPerDisk);
   std::string name = SliceFileName(SliceBaseName(settings_.SetupFilename), sliceIndex, settings_.SliceCountPerDisk);
   std::string diskFolder = DiskFolderName(disk);
@@ -130,7 +132,7 @@ void TFileExtractor::SeekToFile(const TFileDataLocation& location, const TExtrac
   // Values no writer produces: refuse them before they are used as offsets or sizes.
   if (location.FirstSliceIndex < 0 || location.LastSliceIndex < location.FirstSliceIndex ||
       location.ChunkStart < 0 || location.OffsetInChunk < 0 || location.DataSize < 0 ||
-      location.ChunkCompressedSize < 0 || settings_.SliceCountPerDisk < 1)
+      location.ChunkCompressedSize < 0)
     SourceIsCorrupted();
 
   if (chunk_.FirstSlice != location.FirstSliceIndex || chunk_.Start != location.ChunkStart ||

@@ -248,16 +248,38 @@ void TUninstallLog::Save(TByteStream& file, bool append, bool updateAppName, con
   if (!append) {
     file.Seek(0);
     file.Write(header.data(), kUninstallLogHeaderSize);
-  } else {
-    file.Seek(0);
-    file.ReadExact(header.data(), kUninstallLogHeaderSize);
-    // The header is not checked, but an end offset outside the file would
-    // write the new blocks into a hole the file never paid for.
-    uint32_t end = GetU32(header.data() + kOffEndOffset);
-    if (end < kUninstallLogHeaderSize || end > file.Size()) RaiseLogError(msgUninstallDataCorrupted, fileName);
-    file.Seek(end);
+    WriteBlocksAndHeader(file, header.data(), append, updateAppName);
+    return;
   }
-  uint32_t count = GetU32(header.data() + kOffRecordCount);
+  file.Seek(0);
+  file.ReadExact(header.data(), kUninstallLogHeaderSize);
+  // The header is not checked, but an end offset outside the file would
+  // write the new blocks into a hole the file never paid for.
+  uint32_t end = GetU32(header.data() + kOffEndOffset);
+  if (end < kUninstallLogHeaderSize || end > file.Size()) RaiseLogError(msgUninstallDataCorrupted, fileName);
+  // The earlier installations' log must survive a failed append as it was:
+  // its header and its length are put back before the failure goes on.
+  const std::array<uint8_t, kUninstallLogHeaderSize> oldHeader = header;
+  const uint64_t oldSize = file.Size();
+  try {
+    file.Seek(end);
+    WriteBlocksAndHeader(file, header.data(), append, updateAppName);
+  } catch (...) {
+    try {
+      file.Seek(0);
+      file.Write(oldHeader.data(), kUninstallLogHeaderSize);
+      file.Seek(oldSize);
+      file.Truncate();
+      file.Flush();
+    } catch (...) {
+      // The first failure is the one to report.
+    }
+    throw;
+  }
+}
+
+void TUninstallLog::WriteBlocksAndHeader(TByteStream& file, uint8_t* header, bool append, bool updateAppName) {
+  uint32_t count = GetU32(header + kOffRecordCount);
   TBlockStreamWriter blocks(file);
   for (const auto& rec : records_) {
     uint8_t rh[kUninstallLogRecordHeaderSize];
@@ -270,19 +292,19 @@ void TUninstallLog::Save(TByteStream& file, bool append, bool updateAppName, con
     ++count;
   }
   blocks.Flush();
-  SetU32(header.data() + kOffEndOffset, static_cast<uint32_t>(file.Position()));
-  SetU32(header.data() + kOffRecordCount, count);
-  SetIdField(header.data());
-  SetFieldString(header.data() + kOffAppId, AppId);
-  if (!append || updateAppName) SetFieldString(header.data() + kOffAppName, AppName);
-  int32_t version = static_cast<int32_t>(GetU32(header.data() + kOffVersion));
-  SetU32(header.data() + kOffVersion, static_cast<uint32_t>(version > Version ? version : Version));
-  SetU32(header.data() + kOffFlags, GetU32(header.data() + kOffFlags) | Flags);
-  SetU32(header.data() + kOffCRC, Crc32Of(header.data(), kOffCRC));
+  SetU32(header + kOffEndOffset, static_cast<uint32_t>(file.Position()));
+  SetU32(header + kOffRecordCount, count);
+  SetIdField(header);
+  SetFieldString(header + kOffAppId, AppId);
+  if (!append || updateAppName) SetFieldString(header + kOffAppName, AppName);
+  int32_t version = static_cast<int32_t>(GetU32(header + kOffVersion));
+  SetU32(header + kOffVersion, static_cast<uint32_t>(version > Version ? version : Version));
+  SetU32(header + kOffFlags, GetU32(header + kOffFlags) | Flags);
+  SetU32(header + kOffCRC, Crc32Of(header, kOffCRC));
   // The blocks reach the file before the header that counts them.
   file.Flush();
   file.Seek(0);
-  file.Write(header.data(), kUninstallLogHeaderSize);
+  file.Write(header, kUninstallLogHeaderSize);
   file.Flush();
 }
 

@@ -102,7 +102,8 @@ public:
   // the blocks of an existing log (append true; its header is not checked and
   // its blocks are kept byte for byte). AppName is written when not appending
   // or when `updateAppName`. An existing log whose end offset lies outside the
-  // file raises EUninstallLogError 171 (`fileName` names it) and is not changed.
+  // file raises EUninstallLogError 171 (`fileName` names it) and is not changed;
+  // an append that fails puts the existing log's header and length back.
   void Save(TByteStream& file, bool append, bool updateAppName, const std::string& fileName = "");
   // The same, creating or opening the file by name.
   void Save(const std::string& fileName, bool append, bool updateAppName);
@@ -136,6 +137,10 @@ public:
   int32_t Version = 0;
 
 private:
+  // Writes the records as blocks at the stream's position, then the header
+  // (`header`: the 448 bytes to fill, the existing ones when appending).
+  void WriteBlocksAndHeader(TByteStream& file, uint8_t* header, bool append, bool updateAppName);
+
   std::list<TUninstallRec> records_;
 };
 

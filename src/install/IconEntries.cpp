@@ -17,6 +17,7 @@
 #include "setup/SetupEntryConditions.h"
 #include "setup/SetupSession.h"
 #include "setup/TopLevelException.h"
+#include "win/Application.h"
 #include "win/FileFunc.h"
 #include "win/HandleTypes.h"
 #include "win/RegistryFunc.h"
@@ -96,7 +97,7 @@ void ProcessIconEntries(TInstallRun& run) {
         throw;
       } catch (...) {
         // A shortcut that cannot be made is reported; the others are still made.
-        HandleTopLevelException();
+        TApplication::Instance().HandleException(std::current_exception());
       }
       RunEntryInstallEvent(e.AfterInstall);
     }

@@ -400,13 +400,18 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
       }
       if (o.Has(O::SharedFile)) {
         Log("Incrementing shared file count.");
+        // The file is recorded before its count, as a file of this run only:
+        // should the count fail, a rollback still takes away what this run put
+        // there. Once the count is written the record becomes a shared one.
+        const bool neverUninstall = o.Has(O::UninsNeverUninstall);
+        if (!neverUninstall)
+          run.UninstLog.Add(utRemoveFile, {destFileName, keptTempFile, entry.FontInstall, fontFile}, removeFlags);
         IncrementSharedCount(destFileName, existedBefore);
-        if (o.Has(O::UninsNeverUninstall))
+        if (neverUninstall)
           run.UninstLog.Add(utSharedCountDecrement, {destFileName}, 0);
         else
-          run.UninstLog.Add(utRemoveFile, {destFileName, keptTempFile, entry.FontInstall, fontFile},
-                            removeFlags | utRemoveFile_SharedFile |
-                                (o.Has(O::UninsNoSharedFilePrompt) ? utRemoveFile_NoSharedFilePrompt : 0));
+          run.UninstLog.Records().back().ExtraData |=
+              utRemoveFile_SharedFile | (o.Has(O::UninsNoSharedFilePrompt) ? utRemoveFile_NoSharedFilePrompt : 0);
       }
       const std::string permissionTarget = keptTempFile.empty() ? destFileName : keptTempFile;
       if (entry.PermissionsEntry >= 0 &&

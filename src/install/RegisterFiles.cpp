@@ -10,6 +10,7 @@
 #include "base/PathFunc.h"
 #include "base/StrFormat.h"
 #include "formats/MsgIds.h"
+#include "formats/RegisterFilesList.h"
 #include "formats/SetupMessages.h"
 #include "install/AbortRetryIgnore.h"
 #include "install/InstallSteps.h"
@@ -21,6 +22,7 @@
 #include "setup/RunMode.h"
 #include "setup/SetupSession.h"
 #include "setup/TopLevelException.h"
+#include "win/Application.h"
 #include "win/File.h"
 #include "win/FileFunc.h"
 #include "win/HandleTypes.h"
@@ -94,8 +96,8 @@ void RegisterAtNextLogon(const std::vector<TRegisterFilesListRec>& list) {
   }
   if (exe.empty()) exe = CopyRegistrationProgram(GetTempDir(), guard);
 
-  std::string text = "* List of files to be registered on the next reboot. DO NOT EDIT! *\r\n\r\n";
-  for (const auto& item : list) text += (item.IsTypeLib ? "[t]" : "[s]") + item.FileName + "\r\n";
+  std::string text = std::string(kRegisterFilesListHeader) + "\r\n\r\n";
+  for (const auto& item : list) text += FormatRegisterFilesListLine(item.IsTypeLib, item.FileName) + "\r\n";
   const std::string lst = ChangeFileExt(exe, ".lst");
   {
     TFile f(lst, FileCreateMode::CreateNew, FileAccessMode::Write, FileShareMode::None);
@@ -131,7 +133,7 @@ void RegisterFiles(TInstallRun& run) {
     } catch (const EAbort&) {
       throw;
     } catch (...) {
-      HandleTopLevelException();
+      TApplication::Instance().HandleException(std::current_exception());
     }
     return;
   }

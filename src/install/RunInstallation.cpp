@@ -22,6 +22,7 @@
 #include "setup/SetupEntryConditions.h"
 #include "setup/SetupSession.h"
 #include "setup/TopLevelException.h"
+#include "win/Application.h"
 #include "uninstall/UninstallLogReplay.h"
 #include "win/File.h"
 #include "win/FileFunc.h"
@@ -137,15 +138,17 @@ void Install(TInstallRun& run) {
 
   log.Add(utInstallBegin,
           {GetComputerNameString(), GetUserNameString(), createAppDir ? WizardDirValue : "", LocalTimeBytes()}, 0);
-  std::string group;
-  try {
-    group = ExpandConst("{group}");
-  } catch (const Exception&) {
-    group.clear();
-  }
+  // A package without a program group has neither constant: empty then.
+  auto expandOrEmpty = [](const char* constant) {
+    try {
+      return ExpandConst(constant);
+    } catch (const Exception&) {
+      return std::string();
+    }
+  };
   log.Add(utCompiledCode,
-          {h.CompiledCodeText, LeadBytesData(h.LeadBytes), createAppDir ? ExpandConst("{app}") : "", group,
-           ExpandConst("{groupname}"), ExpandConst("{language}")},
+          {h.CompiledCodeText, LeadBytesData(h.LeadBytes), createAppDir ? ExpandConst("{app}") : "",
+           expandOrEmpty("{group}"), expandOrEmpty("{groupname}"), ExpandConst("{language}")},
           kUninstallCompiledCodeVersion);
 
   SetRestartFromSelection();
@@ -245,7 +248,7 @@ void AskNeedRestart() {
     throw;
   } catch (...) {
     Log("NeedRestart raised an exception.");
-    HandleTopLevelException();
+    TApplication::Instance().HandleException(std::current_exception());
   }
 }
 
@@ -284,7 +287,7 @@ bool RunInstallation() {
       }
       LogFmt("Fatal exception during installation process (%s):\r\n%s", className, message);
       SetupExitCode = 4;
-      HandleTopLevelException();
+      TApplication::Instance().HandleException(std::current_exception());
       LoggedMsgBox(FmtSetupMessage(msgSetupAborted, {}), "", mbCriticalError, MB_OK, true, IDOK);
     }
     if (!run.LogCleared) RollBack(run);

@@ -86,9 +86,12 @@ TFileExtractor& GetFileExtractor() {
     s.ExternalDataFile = SetupData.Header.ExternalDataFile;
     if (!g_host) g_host = std::make_unique<TSetupExtractorHost>();
     g_extractor = std::make_unique<TFileExtractor>(s, *g_host);
-    if (SetupData.Header.Options.Has(TSetupHeaderOption::EncryptionUsed))
-      g_extractor->SetPassword(FileExtractorPassword);
   }
+  // The password page may accept the password after a script extracted a
+  // file: the extractor always works with the session's current one.
+  if (SetupData.Header.Options.Has(TSetupHeaderOption::EncryptionUsed) &&
+      g_extractor->Password() != FileExtractorPassword)
+    g_extractor->SetPassword(FileExtractorPassword);
   return *g_extractor;
 }
 

@@ -1,15 +1,11 @@
 #include "install/SetupUninstallLog.h"
 
-#include "setup/TopLevelException.h"
+#include "win/Application.h"
 
 namespace orvo {
 
 void TSetupUninstallLog::ReportError(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (...) {
-    HandleTopLevelException();
-  }
+  TApplication::Instance().HandleException(error);
 }
 
 }  // namespace orvo

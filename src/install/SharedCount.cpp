@@ -82,12 +82,12 @@ void WriteCount(HKEY key, const std::string& name, DWORD type, long count) {
     r = sys::RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(&v), sizeof v);
   }
   if (r != ERROR_SUCCESS)
-    throw Exception(FmtSetupMessage(msgErrorRegWriteKey, {"HKEY_LOCAL_MACHINE", kSharedDLLsKey}) + "\n\n" +
+    throw Exception(FmtSetupMessage(msgErrorRegWriteKey, {"HKEY_LOCAL_MACHINE", kSharedDLLsKey}) + "\r\n\r\n" +
                     FunctionFailedText("RegSetValueEx", static_cast<DWORD>(r)));
 }
 
 [[noreturn]] void RaiseKeyError(const char* function, LONG code) {
-  throw Exception(FmtSetupMessage(msgErrorRegOpenKey, {"HKEY_LOCAL_MACHINE", kSharedDLLsKey}) + "\n\n" +
+  throw Exception(FmtSetupMessage(msgErrorRegOpenKey, {"HKEY_LOCAL_MACHINE", kSharedDLLsKey}) + "\r\n\r\n" +
                   FunctionFailedText(function, static_cast<DWORD>(code)));
 }
 

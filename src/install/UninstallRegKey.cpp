@@ -11,8 +11,10 @@
 #include "install/SystemNames.h"
 #include "setup/ExpandConst.h"
 #include "setup/Logging.h"
+#include "setup/ScriptEvents.h"
 #include "setup/SetupSession.h"
 #include "setup/TopLevelException.h"
+#include "win/Application.h"
 #include "win/HandleTypes.h"
 #include "win/RegistryFunc.h"
 #include "win/Syscall.h"
@@ -149,11 +151,11 @@ void WriteUninstallRegKey(TInstallRun& run) {
 
   if (CodeRunner && CodeRunner->FunctionExists("RegisterPreviousData")) {
     try {
-      CodeRunner->RunCheckProcedure("RegisterPreviousData",
-                                    {TExprParam::Integer(static_cast<int32_t>(reinterpret_cast<uintptr_t>(key.Get())))});
+      // The typed event call: SetPreviousData writes only into this key while it runs.
+      TScriptEvents(*CodeRunner).RegisterPreviousData(key.Get());
     } catch (...) {
       Log("RegisterPreviousData raised an exception.");
-      HandleTopLevelException();
+      TApplication::Instance().HandleException(std::current_exception());
     }
   }
 }

@@ -78,10 +78,15 @@ struct TMemberRef {
 
 // A global that starts with a constant's value instead of its init code's
 // ("var X: Integer = 5;"); the constant's kind matches the global's init code.
+// Since version 3 an entry may set one element of a global array or record:
+// path holds the element (or field) index at each level
+// ("const Names: array[0..2] of String = (...)").
 struct TGlobalValue {
   uint32_t global = 0;
   uint32_t constant = 0;
+  std::vector<uint32_t> path;
 };
+constexpr size_t kMaxGlobalValuePath = 16;
 
 struct TScriptCode {
   std::vector<TConstant> constants;
@@ -94,8 +99,10 @@ struct TScriptCode {
 };
 
 constexpr char kCodeMagic[8] = {'O', 'r', 'v', 'o', 'P', 'S', 'C', 0x1A};
-// Version 2 added globalValues; version 1 code (without them) still loads.
-constexpr uint32_t kCodeVersion = 2;
+// Version 2 added globalValues, version 3 their element paths, the exception
+// instructions (ExcNew, RaiseO, ExcCur, ObjInfo) and the constructor and Free
+// members (kinds 4 and 5); code of versions 1 and 2 still loads.
+constexpr uint32_t kCodeVersion = 3;
 
 std::string SaveScriptCode(const TScriptCode& code);
 // Parses and validates; throws Exception with a clear text on damaged code.

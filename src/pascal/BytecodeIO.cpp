@@ -153,6 +153,7 @@ std::string SaveScriptCode(const TScriptCode& c) {
   for (const auto& g : c.globalValues) {
     w.U32(g.global);
     w.U32(g.constant);
+    w.Words(g.path);
   }
   return std::move(w.Out());
 }
@@ -162,7 +163,7 @@ TScriptCode LoadScriptCode(const std::string& bytes) {
   if (bytes.size() < sizeof kCodeMagic || std::memcmp(r.Raw(sizeof kCodeMagic), kCodeMagic, sizeof kCodeMagic) != 0)
     throw Exception("The compiled script code is not in a known format");
   const uint32_t version = r.U32();
-  if (version != 1 && version != kCodeVersion)
+  if (version < 1 || version > kCodeVersion)
     throw Exception(Format("The compiled script code has version %u; this runtime reads version %u", version, kCodeVersion));
   TScriptCode c;
   c.constants.resize(r.Count(2));
@@ -210,10 +211,14 @@ TScriptCode LoadScriptCode(const std::string& bytes) {
   }
   c.globalInit = r.Words();
   if (version >= 2) {
-    c.globalValues.resize(r.Count(8));
+    c.globalValues.resize(r.Count(version >= 3 ? 12 : 8));
     for (auto& g : c.globalValues) {
       g.global = r.U32();
       g.constant = r.U32();
+      if (version >= 3) {
+        g.path = r.Words();
+        if (g.path.size() > kMaxGlobalValuePath) TReader::Damaged("global value path");
+      }
     }
   }
   if (!r.AtEnd()) TReader::Damaged("data after the end");

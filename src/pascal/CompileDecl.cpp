@@ -2,6 +2,7 @@
 // procedures and their signatures, native declaration texts and engine classes.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <optional>
 
 #include "pascal/CompilerImpl.h"
@@ -191,6 +192,25 @@ TCompileResult TCompiler::Run() {
     }
     DeclareClasses(decls_.classes);
     for (const std::string& d : decls_.functions) DeclareNativeText(d);
+    for (const std::string& d : decls_.events) {
+      TScanner sc(d, "declaration");
+      TScanner* saveScanner = scanner_;
+      std::string saveFile = file_;
+      file_ = "declaration '" + d + "'";
+      scanner_ = &sc;
+      NextToken();
+      bool isFunction = Is(TTok::KFunction);
+      if (!Accept(TTok::KFunction) && !Accept(TTok::KProcedure)) Error("'function' or 'procedure' expected");
+      std::string upper = tok_.upper;
+      ExpectIdent();
+      TSignature sig;
+      ParseSignature(sig, isFunction);
+      std::string text = d;
+      while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+      events_[upper] = {text, sig};
+      scanner_ = saveScanner;
+      file_ = saveFile;
+    }
     TScanner sc(source_, file_);
     CompileUnit(sc, false);
     debug_.fileName = file_;
@@ -261,6 +281,20 @@ void TCompiler::ParseConstSection() {
     TType* declared = nullptr;
     if (Accept(TTok::Colon)) declared = ParseType();
     Expect(TTok::Eq);
+    if (declared && declared->kind == TKind::StaticArray) {
+      // const Names: array[0..2] of String = ('a', 'b', 'c');  -- a read-only global with initial values
+      TSymbol s{TSymKind::Global, name};
+      s.type = declared;
+      s.readOnly = true;
+      s.index = static_cast<uint32_t>(out_.globalInit.size());
+      out_.globalInit.push_back(InitCode(declared));
+      debug_.globals.push_back(TDebugVar{name, TypeName(declared), {}});
+      std::vector<uint32_t> path;
+      ParseTypedArrayConst(declared, path, s.index);
+      Expect(TTok::Semi);
+      DeclareSymbol(upper, s);
+      continue;
+    }
     TConstVal v = ParseConstExpr(declared);
     if (declared) {
       if (declared->kind == TKind::Dbl && IsInt(v.type)) {
@@ -283,6 +317,40 @@ void TCompiler::ParseConstSection() {
   }
 }
 
+// array_const = "(" elem { "," elem } ")"  elem = constexpr | array_const
+void TCompiler::ParseTypedArrayConst(TType* t, std::vector<uint32_t>& path, uint32_t global) {
+  TNestGuard guard(*this);
+  int line = tok_.line, col = tok_.col;
+  Expect(TTok::LParen);
+  const int64_t count = t->high - t->low + 1;
+  for (int64_t i = 0; i < count; ++i) {
+    if (i) {
+      if (Is(TTok::RParen)) ErrorAt(line, col, "Number of elements (" + std::to_string(i) + ") differs from declaration (" + std::to_string(count) + ")");
+      Expect(TTok::Comma);
+    }
+    path.push_back(static_cast<uint32_t>(i));
+    if (t->elem->kind == TKind::StaticArray) {
+      ParseTypedArrayConst(t->elem, path, global);
+    } else {
+      int l = tok_.line, c = tok_.col;
+      TConstVal v = ParseConstExpr(t->elem);
+      TConstant k;
+      switch (InitCode(t->elem)) {
+        case kInitInt: k.kind = TConstant::kInt; k.i = v.i; break;
+        case kInitDbl: k.kind = TConstant::kDbl; k.d = v.d; break;
+        case kInitStr: k.kind = TConstant::kStr; k.s = v.s; break;
+        default: ErrorAt(l, c, "Constants of type " + TypeName(t->elem) + " cannot be initialized");
+      }
+      // elements left at their initial value need no entry
+      if (k.i != 0 || k.d != 0 || !k.s.empty() || (k.kind == TConstant::kDbl && std::signbit(k.d)))
+        out_.globalValues.push_back(TGlobalValue{global, AddConstant(k), path});
+    }
+    path.pop_back();
+  }
+  if (Is(TTok::Comma)) Error("Number of elements differs from declaration (" + std::to_string(count) + ")");
+  Expect(TTok::RParen);
+}
+
 // type_section = { ident "=" type ";" }
 void TCompiler::ParseTypeSection() {
   while (Is(TTok::Ident)) {
@@ -290,6 +358,10 @@ void TCompiler::ParseTypeSection() {
     NextToken();
     Expect(TTok::Eq);
     TType* t = ParseType();
+    if (t->kind == TKind::Class && t->cls->name.empty()) {
+      t->cls->name = name;
+      t->cls->upper = upper;
+    }
     if (t->name.empty() || t->kind == TKind::Record || t->kind == TKind::Enum) t->name = name;
     Expect(TTok::Semi);
     TSymbol s{TSymKind::Type, name};
@@ -309,6 +381,20 @@ TType* TCompiler::ParseType() {
     if (s && s->kind == TSymKind::Type) {
       NextToken();
       return s->type;
+    }
+    if (!s && tok_.upper == "CLASS") {
+      // class "(" ExceptionClass ")" [ "end" ]  -- scripts declare exception classes only
+      NextToken();
+      Expect(TTok::LParen);
+      TToken parent = tok_;
+      ExpectIdent();
+      TType* pt = FindType(parent.upper);
+      if (!pt) ErrorAt(parent.line, parent.col, "Unknown type '" + parent.text + "'");
+      if (pt->kind != TKind::Class || !pt->cls->isException)
+        ErrorAt(parent.line, parent.col, "Scripts can only declare exception classes (derived from Exception)");
+      Expect(TTok::RParen);
+      Accept(TTok::KEnd);
+      return NewClassInfo("", pt->cls)->type;
     }
     if (!s || s->kind != TSymKind::Const) Error("Unknown type '" + tok_.text + "'");
   }
@@ -340,18 +426,27 @@ TType* TCompiler::ParseType() {
   }
   if (Accept(TTok::KArray)) {
     if (Accept(TTok::LBrack)) {
-      TConstVal lo = ParseConstExpr();
-      Expect(TTok::DotDot);
-      TConstVal hi = ParseConstExpr();
+      // array[a..b, c..d] of T is array[a..b] of array[c..d] of T
+      std::vector<std::pair<int64_t, int64_t>> dims;
+      do {
+        TConstVal lo = ParseConstExpr();
+        Expect(TTok::DotDot);
+        TConstVal hi = ParseConstExpr();
+        if (!IsOrdinal(lo.type) || !IsOrdinal(hi.type)) ErrorAt(line, col, "Ordinal bounds expected");
+        if (hi.i < lo.i || hi.i - lo.i >= static_cast<int64_t>(kMaxArrayLength)) ErrorAt(line, col, "Array bounds out of range");
+        dims.emplace_back(lo.i, hi.i);
+        if (dims.size() > 8) ErrorAt(line, col, "Too many array dimensions");
+      } while (Accept(TTok::Comma));
       Expect(TTok::RBrack);
       Expect(TTok::KOf);
-      TType* elem = ParseType();
-      if (!IsOrdinal(lo.type) || !IsOrdinal(hi.type)) ErrorAt(line, col, "Ordinal bounds expected");
-      if (hi.i < lo.i || hi.i - lo.i >= static_cast<int64_t>(kMaxArrayLength)) ErrorAt(line, col, "Array bounds out of range");
-      TType* t = NewType(TKind::StaticArray, "");
-      t->low = lo.i;
-      t->high = hi.i;
-      t->elem = elem;
+      TType* t = ParseType();
+      for (size_t d = dims.size(); d-- > 0;) {
+        TType* a = NewType(TKind::StaticArray, "");
+        a->low = dims[d].first;
+        a->high = dims[d].second;
+        a->elem = t;
+        t = a;
+      }
       return t;
     }
     Expect(TTok::KOf);
@@ -448,7 +543,7 @@ void TCompiler::ParseVarSection(bool global) {
         s.index = static_cast<uint32_t>(out_.globalInit.size());
         out_.globalInit.push_back(InitCode(t));
         debug_.globals.push_back(dv);
-        if (initial) out_.globalValues.push_back(TGlobalValue{s.index, AddConstant(*initial)});
+        if (initial) out_.globalValues.push_back(TGlobalValue{s.index, AddConstant(*initial), {}});
       } else {
         s.index = static_cast<uint32_t>(nparams_ + localInit_->size());
         localInit_->push_back(InitCode(t));
@@ -519,12 +614,22 @@ void TCompiler::ParseProcedure(bool isFunction) {
     // 'Function@dll.dll stdcall delayload' -> "dll:" + dll + '\0' + function + '\0' + options
     size_t at = text.find('@');
     if (at == std::string::npos) ErrorAt(line, col, "External declaration needs 'function@library'");
-    std::string func = text.substr(0, at), rest = text.substr(at + 1), dll = rest, options;
-    size_t sp = rest.find(' ');
-    if (sp != std::string::npos) {
-      dll = rest.substr(0, sp);
-      options = rest.substr(sp + 1);
+    // The options are the known words at the end; the library name before
+    // them may contain blanks ('F@{app}\My Tools\x.dll stdcall').
+    std::string func = text.substr(0, at), dll = text.substr(at + 1), options;
+    for (;;) {
+      size_t e = dll.find_last_not_of(' ');
+      dll = e == std::string::npos ? std::string() : dll.substr(0, e + 1);
+      size_t sp = dll.find_last_of(' ');
+      if (sp == std::string::npos) break;
+      std::string word = Upper(dll.substr(sp + 1));
+      if (word != "STDCALL" && word != "CDECL" && word != "PASCAL" && word != "REGISTER" && word != "DELAYLOAD" &&
+          word != "LOADWITHALTEREDSEARCHPATH")
+        break;
+      options = dll.substr(sp + 1) + (options.empty() ? "" : " " + options);
+      dll = dll.substr(0, sp);
     }
+    if (dll.empty()) ErrorAt(line, col, "External declaration needs 'function@library'");
     std::string optUpper = Upper(options);
     if (optUpper.find("CDECL") != std::string::npos || optUpper.find("PASCAL") != std::string::npos ||
         optUpper.find("REGISTER") != std::string::npos)
@@ -551,6 +656,7 @@ void TCompiler::ParseProcedure(bool isFunction) {
     DeclareSymbol(upper, s);
     return;
   }
+  CheckEventPrototype(upper, sig, line, col);
   TSymbol* existing = Lookup(upper);
   uint32_t index;
   if (existing && existing->kind == TSymKind::Proc && procInfo_[existing->index].forward &&
@@ -591,6 +697,20 @@ void TCompiler::ParseProcedure(bool isFunction) {
   procInfo_[index].defined = true;
   CompileBody(index, procInfo_[index]);
   Expect(TTok::Semi);
+}
+
+// An event function the engine calls by name must be declared as the engine
+// calls it: otherwise the call would fail (or be answered with a default) at run time.
+void TCompiler::CheckEventPrototype(const std::string& upper, const TSignature& sig, int line, int col) {
+  auto it = events_.find(upper);
+  if (it == events_.end()) return;
+  const TSignature& want = it->second.second;
+  bool same = want.params.size() == sig.params.size() && (want.result == nullptr) == (sig.result == nullptr) &&
+              (!want.result || SameType(want.result, sig.result));
+  for (size_t i = 0; same && i < want.params.size(); ++i)
+    same = want.params[i].isVar == sig.params[i].isVar && SameType(want.params[i].type, sig.params[i].type);
+  if (!same) ErrorAt(line, col, "Invalid prototype for '" + DeclarationName(it->second.first) + "': expected '" +
+                                    it->second.first + "'");
 }
 
 // body = { "var" var_section | "const" const_section | "type" type_section } "begin" stmts "end"
@@ -642,6 +762,7 @@ void TCompiler::CompileBody(uint32_t index, TProcInfo& info, const std::map<std:
   depth_ = 0;
   tryDepth_ = 0;
   lastLine_ = -1;
+  posLine_ = -1;
   barrier_ = 0;
   lastInstr_ = -1;
   exitPatches_.clear();
@@ -706,6 +827,7 @@ void TCompiler::CompileBody(uint32_t index, TProcInfo& info, const std::map<std:
   depth_ = saved.depth;
   tryDepth_ = saved.tryDepth;
   lastLine_ = saved.lastLine;
+  posLine_ = -1;
   barrier_ = saved.barrier;
   lastInstr_ = saved.lastInstr;
   exitPatches_ = std::move(saved.exitPatches);
@@ -817,42 +939,81 @@ TType* TCompiler::TypeFromText(const std::string& text) {
   return t;
 }
 
+TClassInfo* TCompiler::NewClassInfo(const std::string& name, TClassInfo* parent) {
+  classes_.push_back(std::make_unique<TClassInfo>());
+  TClassInfo* ci = classes_.back().get();
+  ci->name = name;
+  ci->upper = Upper(name);
+  ci->parent = parent;
+  ci->isException = parent && parent->isException;
+  ci->type = NewType(TKind::Class, name);
+  ci->type->cls = ci;
+  return ci;
+}
+
+// The class after "on" (and other places that need an exception class).
+TClassInfo* TCompiler::ExceptionClassNamed(const TToken& t) {
+  TType* type = FindType(t.upper);
+  if (!type) ErrorAt(t.line, t.col, "Unknown type '" + t.text + "'");
+  if (type->kind != TKind::Class || !type->cls->isException) ErrorAt(t.line, t.col, "Exception class expected");
+  return type->cls;
+}
+
+// The string constant ExcNew takes: the class and its ancestors up to Exception, one per line.
+uint32_t TCompiler::ExceptionChainConst(TClassInfo* cls) {
+  TConstant k;
+  k.kind = TConstant::kStr;
+  for (TClassInfo* c = cls; c && c->isException; c = c->parent) k.s += (k.s.empty() ? "" : "\n") + c->name;
+  return AddConstant(k);
+}
+
 // Engine classes: every class becomes a type (before the prelude, whose event
 // types name them); their members follow once the prelude's types exist.
+// TObject, Exception and EAbort are always there.
 void TCompiler::DeclareClassNames(const std::vector<TClassDecl>& classes) {
-  if (!FindType("TOBJECT")) {
-    classes_.push_back(std::make_unique<TClassInfo>());
-    TClassInfo* root = classes_.back().get();
-    root->name = "TObject";
-    root->upper = "TOBJECT";
-    root->type = NewType(TKind::Class, "TObject");
-    root->type->cls = root;
-    tObject_ = root->type;
-    TSymbol s{TSymKind::Type, "TObject"};
-    s.type = root->type;
-    globals_["TOBJECT"] = s;
-  }
-  for (const TClassDecl& cd : classes) {
-    classes_.push_back(std::make_unique<TClassInfo>());
-    TClassInfo* ci = classes_.back().get();
-    ci->name = cd.name;
-    ci->upper = Upper(cd.name);
-    TType* parent = cd.parent.empty() ? tObject_ : FindType(Upper(cd.parent));
-    if (!parent || parent->kind != TKind::Class) throw TCompileError("declarations", 1, 1, "Unknown parent class '" + cd.parent + "' of " + cd.name);
-    ci->parent = parent->cls;
-    ci->type = NewType(TKind::Class, cd.name);
-    ci->type->cls = ci;
-    TSymbol s{TSymKind::Type, cd.name};
+  auto declare = [&](TClassInfo* ci) {
+    TSymbol s{TSymKind::Type, ci->name};
     s.type = ci->type;
     globals_[ci->upper] = s;
+  };
+  if (!FindType("TOBJECT")) {
+    TClassInfo* root = NewClassInfo("TObject", nullptr);
+    tObject_ = root->type;
+    declare(root);
+    TClassInfo* exc = NewClassInfo("Exception", root);
+    exc->isException = true;
+    tException_ = exc->type;
+    declare(exc);
+    declare(NewClassInfo("EAbort", exc));
+  }
+  for (const TClassDecl& cd : classes) {
+    TType* parent = cd.parent.empty() ? tObject_ : FindType(Upper(cd.parent));
+    if (!parent || parent->kind != TKind::Class) throw TCompileError("declarations", 1, 1, "Unknown parent class '" + cd.parent + "' of " + cd.name);
+    declare(NewClassInfo(cd.name, parent->cls));
   }
 }
 
 void TCompiler::DeclareClasses(const std::vector<TClassDecl>& classes) {
-  size_t first = classes_.size() - classes.size();
   for (size_t k = 0; k < classes.size(); ++k) {
     const TClassDecl& cd = classes[k];
-    TClassInfo* ci = classes_[first + k].get();
+    TClassInfo* ci = FindType(Upper(cd.name))->cls;
+    for (const std::string& ctor : cd.constructors) {
+      TScanner sc(ctor, "declaration");
+      TScanner* saveScanner = scanner_;
+      TToken saveTok = tok_, savePrev = prev_;
+      scanner_ = &sc;
+      NextToken();
+      if (tok_.upper != "CONSTRUCTOR") Error("'constructor' expected");
+      NextToken();
+      TMethodInfo mi;
+      mi.name = ExpectIdent();
+      ParseSignature(mi.sig, false);
+      mi.sig.result = ci->type;
+      ci->ctors[Upper(mi.name)] = mi;
+      scanner_ = saveScanner;
+      tok_ = saveTok;
+      prev_ = savePrev;
+    }
     for (const TPropertyDecl& pd : cd.properties) {
       TPropInfo pi{pd.name, TypeFromText(pd.type), {}, pd.canRead, pd.canWrite};
       for (const auto& it : pd.indexTypes) pi.indexTypes.push_back(TypeFromText(it));
@@ -934,6 +1095,8 @@ bool TCompiler::SameType(TType* a, TType* b) const {
     case TKind::Int: return a->width == b->width;
     case TKind::Bool: case TKind::Char: case TKind::Str: case TKind::Dbl: return true;
     case TKind::DynArray: return SameType(a->elem, b->elem);
+    // static arrays of the same bounds and element type (array[0..2] of Integer twice) are one type
+    case TKind::StaticArray: return a->low == b->low && a->high == b->high && SameType(a->elem, b->elem);
     case TKind::Set: return SameType(a->elem, b->elem) || a == tEmptySet_ || b == tEmptySet_;
     default: return false;
   }
@@ -974,6 +1137,10 @@ uint32_t TCompiler::AddMember(const std::string& cls, const std::string& member,
 }
 
 uint32_t TCompiler::Emit(TOp op, uint32_t a) {
+  if (exprLine_ > 0 && exprLine_ != posLine_ && dbg_) {
+    posLine_ = exprLine_;
+    dbg_->lines.push_back(TLineEntry{Here(), static_cast<uint32_t>(exprLine_), static_cast<uint32_t>(exprCol_) | kLineContinues});
+  }
   uint32_t at = static_cast<uint32_t>(code_->code.size());
   // LdL a; LdL b -> LdL2 (a | b << 12) when nothing jumps between them
   if (op == TOp::LdL && a < 4096 && lastInstr_ >= 0 && static_cast<uint32_t>(lastInstr_) + 1 == at &&
@@ -1006,6 +1173,7 @@ void TCompiler::PatchAll(std::vector<uint32_t>& at, uint32_t target) {
 void TCompiler::MarkLine(int line, int col) {
   if (!dbg_ || line == lastLine_) return;
   lastLine_ = line;
+  posLine_ = line;
   uint32_t pos = Here();
   if (!dbg_->lines.empty() && dbg_->lines.back().pos == pos) {
     dbg_->lines.back().line = static_cast<uint32_t>(line);

@@ -71,6 +71,17 @@ void TCompiler::EmitValue(const TNode* n) {
 }
 
 void TCompiler::EmitExpr(const TNode* n) {
+  const int saveLine = exprLine_, saveCol = exprCol_;
+  if (n->line > 0) {
+    exprLine_ = n->line;
+    exprCol_ = n->col;
+  }
+  EmitExprAt(n);
+  exprLine_ = saveLine;
+  exprCol_ = saveCol;
+}
+
+void TCompiler::EmitExprAt(const TNode* n) {
   switch (n->kind) {
     case TNodeKind::Const: EmitPushConst(n->cval, n->type); break;
     case TNodeKind::ObjNil: Emit(TOp::PushNil); break;
@@ -136,8 +147,14 @@ void TCompiler::EmitExpr(const TNode* n) {
       break;
     }
     case TNodeKind::Convert:
+      if (n->op == kConvExcCur) {
+        Emit(TOp::ExcCur);
+        break;
+      }
       EmitExpr(n->kids[0].get());
-      if (n->op == kConvIntToDbl) Emit(TOp::I2F);
+      if (n->op == kConvExcNew) Emit(TOp::ExcNew, n->index);
+      else if (n->op == kConvObjInfo) Emit(TOp::ObjInfo, n->index);
+      else if (n->op == kConvIntToDbl) Emit(TOp::I2F);
       else if (n->op == kConvCharToStr) Emit(TOp::Chr2S);
       else if (n->op == kConvWrap && n->index != kWidthI64) Emit(TOp::Wrap, n->index);
       else if (n->op == kConvClass) Emit(TOp::ChkCls, n->index);

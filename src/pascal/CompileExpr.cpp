@@ -1,6 +1,7 @@
 // Expressions: parsing into typed trees with constant folding, and emitting
 // loads, stores and references of designators.
 #include <cmath>
+#include <string>
 
 #include "pascal/CompilerImpl.h"
 
@@ -336,6 +337,7 @@ TNodeP TCompiler::ParseIdentifier(const TToken& t) {
       return n;
     }
     case TSymKind::Type: {
+      if (Is(TTok::Dot) && s->type->kind == TKind::Class) return ParseConstructor(s->type, t.line, t.col);
       if (!Is(TTok::LParen)) ErrorAt(t.line, t.col, "'(' expected after type name");
       NextToken();
       TNodeP a = ParseExpr();
@@ -370,6 +372,7 @@ TNodeP TCompiler::ParseIdentifier(const TToken& t) {
     case TSymKind::Global: {
       TNodeP n = NewNode(TNodeKind::Global, s->type, t.line, t.col);
       n->index = s->index;
+      n->readOnly = s->readOnly;
       return n;
     }
     case TSymKind::Proc: {
@@ -389,11 +392,66 @@ TNodeP TCompiler::ParseIdentifier(const TToken& t) {
       TNodeP call = NewNode(TNodeKind::CallImport, sig.result ? sig.result : tVoid_, t.line, t.col);
       call->index = s->index;
       call->fresh = true;
-      return ParseCallArgs(std::move(call), sig, t.line, t.col);
+      call = ParseCallArgs(std::move(call), sig, t.line, t.col);
+      if (!out_.imports[s->index].dll.empty()) {
+        // A DLL gets a string variable's own characters (a buffer it may fill),
+        // so the variable is passed by reference; the runtime makes it unique first.
+        for (size_t i = 0; i < sig.params.size() && i < call->kids.size(); ++i) {
+          const TNode* k = call->kids[i].get();
+          if (!sig.params[i].isVar && sig.params[i].type->kind == TKind::Str && k->type->kind == TKind::Str &&
+              IsDesignator(k) && !IsReadOnlyDesignator(k))
+            call->varArgs[i] = 1;
+        }
+      }
+      return call;
     }
     case TSymKind::Intrinsic: return ParseIntrinsic(s->index, t.line, t.col);
   }
   ErrorAt(t.line, t.col, "Unknown identifier '" + t.text + "'");
+}
+
+// constructor = ClassName "." ident [ args ]
+// Exception classes: EFoo.Create(Msg) makes an exception object; engine
+// classes: the constructor the class (or its nearest ancestor) declares.
+TNodeP TCompiler::ParseConstructor(TType* cls, int line, int col) {
+  Expect(TTok::Dot);
+  TToken m = tok_;
+  ExpectIdent();
+  if (cls->cls->isException) {
+    TNodeP msg;
+    if (m.upper == "CREATEFMT") {
+      // EFoo.CreateFmt(Fmt, [Args]): the message as Format makes it
+      TSymbol* format = Lookup("FORMAT");
+      if (!format || format->kind != TSymKind::Import) ErrorAt(m.line, m.col, "Format is not available");
+      const TSignature& sig = format->type->sig;
+      TNodeP call = NewNode(TNodeKind::CallImport, sig.result ? sig.result : tVoid_, m.line, m.col);
+      call->index = format->index;
+      call->fresh = true;
+      msg = Coerce(ParseCallArgs(std::move(call), sig, m.line, m.col), tString_, "message");
+    } else {
+      if (m.upper != "CREATE") ErrorAt(m.line, m.col, "Unknown constructor '" + m.text + "' of " + cls->name);
+      Expect(TTok::LParen);
+      msg = Coerce(ParseExpr(), tString_, "message");
+      Expect(TTok::RParen);
+    }
+    TNodeP n = NewNode(TNodeKind::Convert, cls, line, col);
+    n->op = kConvExcNew;
+    n->index = ExceptionChainConst(cls->cls);
+    n->fresh = true;
+    AddKid(n, std::move(msg));
+    return n;
+  }
+  TClassInfo* owner = nullptr;
+  for (TClassInfo* c = cls->cls; c && !owner; c = c->parent)
+    if (c->ctors.count(m.upper)) owner = c;
+  if (!owner) ErrorAt(m.line, m.col, "Unknown constructor '" + m.text + "' of " + cls->name);
+  TSignature sig = owner->ctors.at(m.upper).sig;
+  sig.result = cls;
+  TNodeP call = NewNode(TNodeKind::CallMethod, cls, m.line, m.col);
+  AddKid(call, NewNode(TNodeKind::ObjNil, tNil_, line, col));
+  call->index = AddMember(cls->cls->upper, m.upper, 4, static_cast<uint8_t>(sig.params.size()), true);
+  call->fresh = true;
+  return ParseCallArgs(std::move(call), sig, m.line, m.col);
 }
 
 // args = [ "(" [ expr { "," expr } ] ")" ]
@@ -432,7 +490,8 @@ TNodeP TCompiler::ParseCallArgs(TNodeP call, const TSignature& sig, int line, in
   for (size_t i = 0; i < args.size(); ++i) {
     const TParam& p = sig.params[i];
     if (p.isVar) {
-      if (!IsDesignator(args[i].get())) ErrorAt(args[i]->line, args[i]->col, "Variable required");
+      if (!IsDesignator(args[i].get()) || IsReadOnlyDesignator(args[i].get()))
+        ErrorAt(args[i]->line, args[i]->col, "Variable required");
       if (!SameType(p.type, args[i]->type) && !(p.type->kind == TKind::AnyArray && args[i]->type->kind == TKind::DynArray))
         ErrorAt(args[i]->line, args[i]->col, "Types of actual and formal var parameters must be identical");
       call->varArgs.push_back(1);
@@ -470,6 +529,24 @@ TNodeP TCompiler::ParsePostfix(TNodeP base) {
         TClassInfo* owner = nullptr;
         for (TClassInfo* c = bt->cls; c && !owner; c = c->parent)
           if (c->props.count(m.upper) || c->methods.count(m.upper)) owner = c;
+        if (!owner && m.upper == "FREE") {
+          // Obj.Free: the runtime asks the object's class to free it
+          TNodeP call = NewNode(TNodeKind::CallMethod, tVoid_, m.line, m.col);
+          AddKid(call, std::move(base));
+          call->index = AddMember(bt->cls->upper, "FREE", 5, 0, false);
+          if (Accept(TTok::LParen)) Expect(TTok::RParen);
+          base = std::move(call);
+          continue;
+        }
+        if (!owner && (m.upper == "CLASSNAME" || (m.upper == "MESSAGE" && bt->cls->isException))) {
+          TNodeP n = NewNode(TNodeKind::Convert, tString_, m.line, m.col);
+          n->op = kConvObjInfo;
+          n->index = m.upper == "MESSAGE" ? 0 : 1;
+          n->fresh = true;
+          AddKid(n, std::move(base));
+          base = std::move(n);
+          continue;
+        }
         if (!owner) ErrorAt(m.line, m.col, "Unknown member '" + m.text + "' of " + bt->name);
         if (owner->props.count(m.upper)) {
           const TPropInfo& pi = owner->props.at(m.upper);
@@ -823,6 +900,8 @@ TNodeP TCompiler::Coerce(TNodeP n, TType* to, const char* what) {
         return n;
       }
       if (SameType(to, from)) return n;
+      // a static array passed to an open-array parameter (a copy, indexed from 0)
+      if (from->kind == TKind::StaticArray && std::string(what) == "parameter" && SameType(to->elem, from->elem)) return n;
       return fail();
     case TKind::ArrayConst:
       if (from->kind == TKind::DynArray || from->kind == TKind::ArrayConst) return n;

@@ -12,16 +12,6 @@ uint32_t TCompiler::NewTemp(TType* t) {
   return slot;
 }
 
-// The type of the variable an "on E: Exception do" handler binds.
-TType* TCompiler::ExceptionType() {
-  if (!tException_) {
-    tException_ = NewType(TKind::Record, "Exception");
-    tException_->fields.push_back(TField{"Message", "MESSAGE", tString_});
-    tException_->fields.push_back(TField{"ClassName", "CLASSNAME", tString_});
-  }
-  return tException_;
-}
-
 void TCompiler::EmitLeave(uint32_t targetDepth, std::vector<uint32_t>& patches) {
   if (static_cast<int>(targetDepth) == tryDepth_) {
     patches.push_back(Emit(TOp::Jmp));
@@ -36,6 +26,8 @@ void TCompiler::ParseStatementList(TTok end1, TTok end2) {
   for (;;) {
     if (!Is(TTok::Semi) && !Is(end1) && !(end2 != TTok::End && Is(end2))) ParseStatement();
     if (!Accept(TTok::Semi)) break;
+    // "if C then A; else B": the ';' ended the if statement
+    if (Is(TTok::KElse)) ErrorAt(prev_.line, prev_.col, "';' not allowed before 'ELSE'");
   }
   if (!Is(end1) && !(end2 != TTok::End && Is(end2)))
     Error(std::string("';' expected but ") + TokenText(tok_.kind) + " found");
@@ -45,6 +37,17 @@ void TCompiler::ParseStatement() {
   TNestGuard guard(*this);
   MarkLine(tok_.line, tok_.col);
   depth_ = 0;
+  // the statement's own instructions (stores, jumps) belong to its first line
+  struct TLineScope {
+    TCompiler& c;
+    int line, col;
+    ~TLineScope() {
+      c.exprLine_ = line;
+      c.exprCol_ = col;
+    }
+  } scope{*this, exprLine_, exprCol_};
+  exprLine_ = tok_.line;
+  exprCol_ = tok_.col;
   switch (tok_.kind) {
     case TTok::Semi: case TTok::KEnd: case TTok::KElse: case TTok::KUntil: case TTok::KExcept: case TTok::KFinally:
       return;  // the empty statement
@@ -95,7 +98,7 @@ void TCompiler::ParseAssignOrCall() {
   if (Accept(TTok::Assign)) {
     TNodeP value = ParseExpr();
     if (target->kind == TNodeKind::Call || target->kind == TNodeKind::CallImport || target->kind == TNodeKind::Const ||
-        target->kind == TNodeKind::Intrinsic)
+        target->kind == TNodeKind::Intrinsic || target->kind == TNodeKind::Convert || IsReadOnlyDesignator(target.get()))
       ErrorAt(line, col, "Left side cannot be assigned to");
     value = Coerce(std::move(value), target->type, "assignment");
     EmitStore(target.get(), value.get());
@@ -250,13 +253,27 @@ void TCompiler::ParseCase() {
   EmitExpr(sel.get());
   Emit(TOp::StL, temp);
   std::vector<uint32_t> ends;
+  // labels seen so far: a value or range that overlaps an earlier one is an error
+  std::vector<std::pair<int64_t, int64_t>> seen;
+  std::vector<std::pair<std::string, std::string>> seenStr;
   while (!Is(TTok::KElse) && !Is(TTok::KEnd)) {
     std::vector<uint32_t> hits;
     do {
+      int labelLine = tok_.line, labelCol = tok_.col;
       TConstVal lo = ParseConstExpr(st->kind == TKind::Str ? tString_ : nullptr);
       bool range = Accept(TTok::DotDot);
       TConstVal hi = range ? ParseConstExpr(st->kind == TKind::Str ? tString_ : nullptr) : lo;
       if (!isStr && st->kind != TKind::Str && (!IsOrdinal(lo.type) || !IsOrdinal(hi.type))) Error("Ordinal constant expected");
+      if (st->kind == TKind::Str) {
+        for (const auto& [a, b] : seenStr)
+          if (!(hi.s < a || lo.s > b)) ErrorAt(labelLine, labelCol, "Duplicate case label");
+        seenStr.emplace_back(lo.s, hi.s);
+      } else {
+        if (range && hi.i < lo.i) ErrorAt(labelLine, labelCol, "Low bound exceeds high bound");
+        for (const auto& [a, b] : seen)
+          if (!(hi.i < a || lo.i > b)) ErrorAt(labelLine, labelCol, "Duplicate case label");
+        seen.emplace_back(lo.i, hi.i);
+      }
       Emit(TOp::LdL, temp);
       if (st->kind == TKind::Str) {
         EmitPushConst(lo, tString_);
@@ -301,7 +318,8 @@ void TCompiler::ParseCase() {
   PatchAll(ends, Here());
 }
 
-// try = "try" stmts ( "except" stmts | "finally" stmts ) "end"
+// try = "try" stmts ( "except" handlers | "finally" stmts ) "end"
+// handlers = stmts | { "on" [ ident ":" ] ExceptionClass "do" stmt ";" } [ "else" stmts ]
 void TCompiler::ParseTry() {
   Expect(TTok::KTry);
   uint32_t depth = static_cast<uint32_t>(++tryDepth_);
@@ -316,40 +334,59 @@ void TCompiler::ParseTry() {
     bool saveExcept = inExcept_;
     inExcept_ = true;
     if (Is(TTok::Ident) && tok_.upper == "ON") {
-      // on [E:] Exception do stmt  -- every script exception matches; E
-      // holds the exception's Message and ClassName while stmt runs.
-      NextToken();
-      TToken name = tok_;
-      ExpectIdent();
-      bool bind = Accept(TTok::Colon);
-      if (bind) ExpectIdent();
-      if (!(Is(TTok::KDo))) Error("'do' expected");
-      NextToken();
-      std::optional<TSymbol> shadowed;
-      if (bind) {
-        if (auto it = locals_->find(name.upper); it != locals_->end()) shadowed = it->second;
-        TType* t = ExceptionType();
-        TSymbol sym{TSymKind::Local, name.text};
-        sym.type = t;
-        sym.index = NewTemp(t);
-        localVars_->back().name = name.text;
-        for (const auto& f : t->fields) localVars_->back().fields.push_back(f.name);
-        const char* getters[] = {"GETEXCEPTIONMESSAGE", "GETEXCEPTIONCLASSNAME"};
-        for (uint32_t f = 0; f < 2; ++f) {
-          auto imp = globals_.find(getters[f]);
-          if (imp == globals_.end() || imp->second.kind != TSymKind::Import) Error("Exception handlers are not available");
-          Emit(TOp::LdL, sym.index);
-          Emit(TOp::CallI, imp->second.index);
-          Emit(TOp::StF, f);
+      // Each clause tests the exception's class in turn; the first that
+      // matches runs, the others are skipped. Without a match the else part
+      // runs, or the exception goes on to the next handler.
+      std::vector<uint32_t> done;
+      while (Is(TTok::Ident) && tok_.upper == "ON") {
+        MarkLine(tok_.line, tok_.col);
+        depth_ = 0;
+        NextToken();
+        TToken first = tok_;
+        ExpectIdent();
+        TToken name, cls = first;
+        bool bind = Accept(TTok::Colon);
+        if (bind) {
+          name = first;
+          cls = tok_;
+          ExpectIdent();
         }
-        (*locals_)[name.upper] = sym;
+        TClassInfo* ci = ExceptionClassNamed(cls);
+        if (!Is(TTok::KDo)) Error("'do' expected");
+        NextToken();
+        std::optional<uint32_t> skip;
+        if (ci != tException_->cls) {
+          Emit(TOp::ExcCur);
+          Emit(TOp::IsCls, AddMember(ci->upper, "", 3, 0, false));
+          skip = Emit(TOp::Jz);
+        }
+        std::optional<TSymbol> shadowed;
+        if (bind) {
+          if (auto it = locals_->find(name.upper); it != locals_->end()) shadowed = it->second;
+          TSymbol sym{TSymKind::Local, name.text};
+          sym.type = ci->type;
+          sym.index = NewTemp(ci->type);
+          localVars_->back().name = name.text;
+          Emit(TOp::ExcCur);
+          Emit(TOp::StL, sym.index);
+          (*locals_)[name.upper] = sym;
+        }
+        ParseStatement();
+        if (bind) {
+          if (shadowed) (*locals_)[name.upper] = *shadowed;
+          else locals_->erase(name.upper);
+        }
+        done.push_back(Emit(TOp::Jmp));
+        if (skip) Patch(*skip, Here());
+        if (!Accept(TTok::Semi)) break;
       }
-      ParseStatement();
-      if (bind) {
-        if (shadowed) (*locals_)[name.upper] = *shadowed;
-        else locals_->erase(name.upper);
+      if (Accept(TTok::KElse)) {
+        MarkLine(prev_.line, prev_.col);
+        ParseStatementList(TTok::KEnd);
+      } else {
+        Emit(TOp::ReRaise);
       }
-      Accept(TTok::Semi);
+      PatchAll(done, Here());
     } else {
       ParseStatementList(TTok::KEnd);
     }
@@ -388,7 +425,7 @@ void TCompiler::ParseWith() {
   withs_.resize(withs_.size() - count);
 }
 
-// raise = "raise" [ expr | "Exception" "." "Create" "(" expr ")" ]
+// raise = "raise" [ expr ]  -- an exception object (raise E, raise EAbort.Create(Msg)) or a message
 void TCompiler::ParseRaise() {
   int line = tok_.line, col = tok_.col;
   Expect(TTok::KRaise);
@@ -397,19 +434,14 @@ void TCompiler::ParseRaise() {
     Emit(TOp::ReRaise);
     return;
   }
-  if (Is(TTok::Ident) && tok_.upper == "EXCEPTION") {
-    NextToken();
-    Expect(TTok::Dot);
-    if (tok_.upper != "CREATE") Error("'Create' expected");
-    NextToken();
-    Expect(TTok::LParen);
-    TNodeP msg = Coerce(ParseExpr(), tString_, "message");
-    Expect(TTok::RParen);
-    EmitExpr(msg.get());
-    Emit(TOp::Raise);
+  TNodeP e = ParseExpr();
+  if (e->type->kind == TKind::Class) {
+    if (!e->type->cls->isException) ErrorAt(e->line, e->col, "Exception object expected");
+    EmitExpr(e.get());
+    Emit(TOp::RaiseO);
     return;
   }
-  TNodeP msg = Coerce(ParseExpr(), tString_, "message");
+  TNodeP msg = Coerce(std::move(e), tString_, "message");
   EmitExpr(msg.get());
   Emit(TOp::Raise);
 }

@@ -68,6 +68,8 @@ struct TClassInfo {
   std::map<std::string, TMethodInfo> methods;
   std::string defaultProp;  // upper-case name
   TType* type = nullptr;
+  std::map<std::string, TMethodInfo> ctors;  // constructors (result: the class)
+  bool isException = false;  // Exception and the classes derived from it
 };
 
 struct TConstVal {
@@ -90,6 +92,7 @@ struct TSymbol {
   bool isVarParam = false;    // locals holding a reference
   uint32_t varId = 0;         // variables: who they are, across nested routines (0: a temporary)
   bool inherited = false;     // in a nested routine: seen from the enclosing routine (may be shadowed)
+  bool readOnly = false;      // typed constants (arrays): globals that cannot be assigned
 };
 
 // A user procedure as the compiler knows it.
@@ -124,14 +127,25 @@ struct TNode {
   uint32_t member2 = 0;                 // Prop: the set member index
   bool hasSetter = false, hasGetter = false;
   bool fresh = false;                   // a new value (call result): no copy needed
+  bool readOnly = false;                // Global: a typed constant
   int height = 1;                       // of the tree below, bounded so code generation cannot recurse too deep
 };
 using TNodeP = std::unique_ptr<TNode>;
 
+// Whether a designator names (a part of) a typed constant.
+inline bool IsReadOnlyDesignator(const TNode* n) {
+  while ((n->kind == TNodeKind::Field || n->kind == TNodeKind::Index || n->kind == TNodeKind::StrIndex) && !n->kids.empty())
+    n = n->kids[0].get();
+  return n->kind == TNodeKind::Global && n->readOnly;
+}
+
 enum TBinOp : uint32_t { kOpAdd, kOpSub, kOpMul, kOpDivide, kOpDiv, kOpMod, kOpAnd, kOpOr, kOpXor, kOpShl, kOpShr,
                          kOpEq, kOpNe, kOpLt, kOpLe, kOpGt, kOpGe, kOpIn, kOpAndThen, kOpOrElse };
 enum TUnOp : uint32_t { kOpNeg, kOpNot };
-enum TConvOp : uint32_t { kConvIntToDbl, kConvCharToStr, kConvWrap, kConvNone, kConvClass, kConvIs };
+enum TConvOp : uint32_t { kConvIntToDbl, kConvCharToStr, kConvWrap, kConvNone, kConvClass, kConvIs,
+                          kConvExcNew,   // message -> exception object; index: the class-chain constant
+                          kConvObjInfo,  // object -> index 0: message, 1: class name
+                          kConvExcCur }; // -> the exception being handled
 
 class TCompiler {
 public:
@@ -230,7 +244,13 @@ private:
   TNodeP ParseCondition();
   void EmitLeave(uint32_t targetDepth, std::vector<uint32_t>& patches);
   uint32_t NewTemp(TType* t);
-  TType* ExceptionType();
+  TClassInfo* NewClassInfo(const std::string& name, TClassInfo* parent);
+  TClassInfo* ExceptionClassNamed(const TToken& t);  // the class after "on" / in casts; errors name it
+  uint32_t ExceptionChainConst(TClassInfo* cls);
+  TNodeP ParseConstructor(TType* cls, int line, int col);
+  void CheckEventPrototype(const std::string& upper, const TSignature& sig, int line, int col);
+  void ParseTypedArrayConst(TType* t, std::vector<uint32_t>& path, uint32_t global);
+  std::map<std::string, std::pair<std::string, TSignature>> events_;  // upper-case name -> declaration text, signature
 
   // --- emission
   // The current position; taking it (as a jump target or line start) stops
@@ -303,11 +323,15 @@ private:
     ~TNestGuard() { --c.nesting_; }
   };
   int lastLine_ = -1;
+  // The source line of the expression being emitted; instructions of another
+  // line than the last entry's get a continuation entry (kLineContinues).
+  int exprLine_ = 0, exprCol_ = 0, posLine_ = -1;
+  void EmitExprAt(const TNode* n);
 
   // Types everybody uses.
   TType *tInteger_, *tInt64_, *tCardinal_, *tByte_, *tWord_, *tShortInt_, *tSmallInt_, *tBoolean_, *tChar_,
       *tString_, *tDouble_, *tVoid_, *tNil_, *tArrayConst_, *tAnyArray_, *tArrayOfString_, *tEmptySet_, *tObject_;
-  TType* tException_ = nullptr;  // made when a handler first binds an exception
+  TType* tException_ = nullptr;  // the root exception class
 };
 
 }  // namespace orvo::pascal

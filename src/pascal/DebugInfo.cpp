@@ -63,14 +63,14 @@ bool TDebugInfo::FindLine(uint32_t proc, uint32_t pos, uint32_t& line, uint32_t&
     if (e.pos <= pos) best = &e;
   if (!best) return false;
   line = best->line;
-  col = best->col;
+  col = best->col & ~kLineContinues;
   return true;
 }
 
 bool TDebugInfo::IsLineStart(uint32_t proc, uint32_t pos) const {
   if (proc >= procs.size()) return false;
   for (const TLineEntry& e : procs[proc].lines)
-    if (e.pos == pos) return true;
+    if (e.pos == pos && !(e.col & kLineContinues)) return true;
   return false;
 }
 

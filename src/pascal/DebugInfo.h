@@ -11,8 +11,12 @@ namespace orvo::pascal {
 struct TLineEntry {
   uint32_t pos;  // first code word of the line's code
   uint32_t line;
-  uint32_t col;
+  uint32_t col;  // with kLineContinues: a later line of a statement that began earlier (no line start)
 };
+// Marks entries inside a statement that spans lines, so a runtime error is
+// reported at the line of the failing part while the debugger still stops
+// once per statement line.
+constexpr uint32_t kLineContinues = 0x80000000u;
 
 struct TDebugVar {
   std::string name;
@@ -32,7 +36,7 @@ struct TDebugInfo {
 
   // The source position of a code position; false when unknown.
   bool FindLine(uint32_t proc, uint32_t pos, uint32_t& line, uint32_t& col) const;
-  // Whether pos starts a line of the procedure (a line hook fires there).
+  // Whether pos starts a line of the procedure (a line hook fires there); continuation entries do not.
   bool IsLineStart(uint32_t proc, uint32_t pos) const;
 };
 

@@ -23,6 +23,9 @@ struct TClassDecl {
   std::string parent;  // empty for a root class
   std::vector<TPropertyDecl> properties;
   std::vector<std::string> methods;  // declaration texts: "function Add(const S: String): Integer;"
+  // "constructor Create(AOwner: TComponent);": TFoo.Create(...) makes a new
+  // object; a class without its own constructor inherits its parent's.
+  std::vector<std::string> constructors = {};
 };
 
 struct TNativeDeclarations {
@@ -32,6 +35,12 @@ struct TNativeDeclarations {
   // Function declaration texts: "function GetIniInt(const Section, Key: String; ...): Longint;"
   std::vector<std::string> functions;
   std::vector<TClassDecl> classes;
+  // Event functions the engine calls by name, as declaration texts: a script
+  // routine with one of these names must have exactly this signature
+  // (parameter and result types, var parameters). The engine's table of
+  // events is SetupEventDeclarations() (EventDeclarations.h); the engine
+  // registers it with TScriptRuntime::RegisterEvent or appends it here.
+  std::vector<std::string> events;
 };
 
 // The name a declaration text registers: the text after the leading

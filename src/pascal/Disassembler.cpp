@@ -12,7 +12,8 @@ const char* OpName(TOp op) {
       "CmpI", "CmpF", "CmpS", "CmpSet", "Concat", "Chr2S", "SIndex", "SSetCh", "Jmp", "Jz", "Jnz", "Call", "CallI",
       "CallV", "Ret", "LdProc", "Pop", "Dup", "IncL", "ForNext", "ForPrev", "NewAgg", "Copy", "Len", "SetLen",
       "SetNew", "SetAdd", "SetRange", "SetIn", "SetOp", "TryX", "TryF", "EndTryX", "EndTryF", "EndFin", "EndExc",
-      "Leave", "Raise", "ReRaise", "GetProp", "SetProp", "CallM", "Case", "AppendL", "ChkCls", "IsCls", "LdL2"};
+      "Leave", "Raise", "ReRaise", "GetProp", "SetProp", "CallM", "Case", "AppendL", "ChkCls", "IsCls", "LdL2",
+      "ExcNew", "RaiseO", "ExcCur", "ObjInfo"};
   static_assert(sizeof names / sizeof *names == static_cast<size_t>(TOp::Count_), "one name per opcode");
   return op < TOp::Count_ ? names[static_cast<size_t>(op)] : "?";
 }

@@ -749,6 +749,68 @@ void TScriptRuntime::Dispatch(size_t entryFrame) {
         SAVE();
         throw TThrow{exc};
       }
+      case TOp::ExcNew: {
+        if (sp[-1].tag != TTag::Str) FAIL(kTypeMismatch);
+        // constant A: the class, then its ancestors, one per line
+        std::vector<std::string> names;
+        const std::string& chain = StrOf(constants_[a]);
+        for (size_t at = 0; at <= chain.size();) {
+          size_t nl = chain.find('\n', at);
+          if (nl == std::string::npos) nl = chain.size();
+          names.push_back(chain.substr(at, nl - at));
+          at = nl + 1;
+        }
+        auto* e = new TExceptionObject;
+        e->ptr = e;
+        std::string cls = names.front();
+        names.erase(names.begin());
+        SAVE();
+        e->exc = std::make_shared<EScriptError>(StrOf(sp[-1]), cls, fr->proc, fr->pc, nullptr);
+        e->exc->SetParents(std::move(names));
+        Release(sp[-1]);
+        sp[-1] = MakeObj(TTag::Obj, e);
+        break;
+      }
+      case TOp::RaiseO: {
+        auto* e = sp[-1].tag == TTag::Obj ? dynamic_cast<TExceptionObject*>(sp[-1].o) : nullptr;
+        if (sp[-1].tag == TTag::Nil) FAIL("Nil object reference");
+        if (!e || !e->exc) FAIL(kTypeMismatch);
+        SAVE();
+        throw TThrow{std::make_shared<EScriptError>(*e->exc, fr->proc, fr->pc)};
+      }
+      case TOp::ExcCur: {
+        std::shared_ptr<EScriptError> exc;
+        for (size_t i = blocks_.size(); i-- > 0 && blocks_[i].frame == frames_.size() - 1;)
+          if (blocks_[i].kind == TBlock::kInExcept) {
+            exc = blocks_[i].exc;
+            break;
+          }
+        if (exc) {
+          auto* e = new TExceptionObject;
+          e->ptr = e;
+          e->exc = std::move(exc);
+          *sp++ = MakeObj(TTag::Obj, e);
+        } else {
+          *sp++ = MakeNil();
+        }
+        break;
+      }
+      case TOp::ObjInfo: {
+        if (sp[-1].tag == TTag::Nil) FAIL("Nil object reference");
+        if (sp[-1].tag != TTag::Obj) FAIL(kTypeMismatch);
+        auto* host = static_cast<THostObject*>(sp[-1].o);
+        auto* e = dynamic_cast<TExceptionObject*>(host);
+        std::string text;
+        if (e && e->exc) text = a == 0 ? e->exc->Message() : e->exc->ExceptionClass();
+        else if (host->freed) FAIL("Access to a freed object");
+        else if (a == 0) FAIL(kTypeMismatch);
+        else if (host->classIndex >= 0 && static_cast<size_t>(host->classIndex) < classes_.size())
+          text = classes_[static_cast<size_t>(host->classIndex)].decl.name;
+        else text = "TObject";
+        Release(sp[-1]);
+        sp[-1] = MakeStr(std::move(text));
+        break;
+      }
       default: FAIL("Invalid instruction");
     }
   }

@@ -95,6 +95,10 @@ enum class TOp : uint8_t {
   ChkCls,    // obj -> obj ; raises "Invalid typecast" unless obj is nil or of class member A (or derived)
   IsCls,     // obj -> Boolean: obj is not nil and of class member A (or derived)
   LdL2,      // -> local (A & 0xFFF), local (A >> 12)  (two loads in one instruction)
+  ExcNew,    // msg -> exception object; constant A (a string) names its class and ancestors, one per line
+  RaiseO,    // obj -> ; raises the exception object
+  ExcCur,    // -> the exception being handled in this frame (an exception object), nil when none
+  ObjInfo,   // obj -> A = 0: the exception's message, 1: the object's class name
   Count_
 };
 

@@ -9,6 +9,7 @@
 
 #include "base/StrFormat.h"
 #include "pascal/Builtins.h"
+#include "pascal/StandardClasses.h"
 
 namespace orvo::pascal {
 namespace {
@@ -28,9 +29,20 @@ TScriptRuntime::TScriptRuntime() : stack_(new TValue[kStackSlots]) {
     s->s = std::string(1, static_cast<char>(c));
     charStrings_.push_back(s);
   }
+  RegisterStandardClasses(*this);
+}
+
+bool EScriptError::IsA(const std::string& upperName) const {
+  if (upperName == "EXCEPTION" || upperName == "TOBJECT" || Upper(className_) == upperName) return true;
+  for (const std::string& p : parents_)
+    if (Upper(p) == upperName) return true;
+  return false;
 }
 
 TScriptRuntime::~TScriptRuntime() {
+  // The runtime's own objects end with it; references scripts or the engine
+  // still hold become freed references.
+  while (!adopted_.empty()) FreeAdopted(adopted_.begin()->first);
   for (TValue& v : globals_) Release(v);
   for (TValue& v : constants_) Release(v);
   for (TStrObject* s : charStrings_)
@@ -51,6 +63,44 @@ void TScriptRuntime::RegisterClass(const TClassDecl& decl, TMemberHandler handle
   classes_.push_back(TClassReg{decl, Upper(decl.name), std::move(handler)});
 }
 
+void TScriptRuntime::ObjectFreed(void* ptr) {
+  auto it = objects_->live.find(ptr);
+  if (it == objects_->live.end()) return;
+  it->second->freed = true;
+  it->second->ptr = nullptr;
+  objects_->live.erase(it);
+}
+
+TValue TScriptRuntime::WrapObject(void* ptr, int cls) {
+  if (!ptr) return MakeNil();
+  auto it = objects_->live.find(ptr);
+  if (it != objects_->live.end()) {
+    THostObject* o = it->second;
+    // the same object seen through a more derived class keeps the derived one
+    if (cls >= 0 && (o->classIndex < 0 || (cls != o->classIndex && ClassIs(cls, o->classIndex)))) o->classIndex = cls;
+    ++o->refs;
+    return MakeObj(TTag::Obj, o);
+  }
+  auto* o = new THostObject;
+  o->ptr = ptr;
+  o->classIndex = cls;
+  o->table = objects_;
+  objects_->live[ptr] = o;
+  return MakeObj(TTag::Obj, o);
+}
+
+void TScriptRuntime::AdoptObject(void* ptr, std::function<void()> destroy) { adopted_[ptr] = std::move(destroy); }
+
+bool TScriptRuntime::FreeAdopted(void* ptr) {
+  auto it = adopted_.find(ptr);
+  if (it == adopted_.end()) return false;
+  std::function<void()> destroy = std::move(it->second);
+  adopted_.erase(it);
+  ObjectFreed(ptr);
+  if (destroy) destroy();
+  return true;
+}
+
 int TScriptRuntime::ClassIndex(const std::string& upperName) const {
   for (size_t i = 0; i < classes_.size(); ++i)
     if (classes_[i].upper == upperName) return static_cast<int>(i);
@@ -69,6 +119,7 @@ bool TScriptRuntime::ClassIs(int cls, int target) const {
 // Objects of classes the runtime does not know (or casts to unknown classes)
 // pass: only what the registrations can decide is refused.
 bool TScriptRuntime::ObjectIs(const TValue& v, uint32_t member) const {
+  if (auto* e = dynamic_cast<TExceptionObject*>(v.o)) return e->exc && e->exc->IsA(code_.members[member].className);
   int target = members_[member].classIndex;
   int cls = static_cast<THostObject*>(v.o)->classIndex;
   if (target < 0 || cls < 0 || target >= static_cast<int>(classes_.size()) || cls >= static_cast<int>(classes_.size()))
@@ -105,7 +156,11 @@ void TScriptRuntime::Load(const std::string& codeBytes) {
   for (const TMemberRef& m : code_.members) {
     TMemberBinding mb;
     mb.member = m.member;
-    mb.kind = m.kind == 0 ? TMemberKind::GetProperty : m.kind == 1 ? TMemberKind::SetProperty : TMemberKind::Method;
+    mb.kind = m.kind == 0   ? TMemberKind::GetProperty
+              : m.kind == 1 ? TMemberKind::SetProperty
+              : m.kind == 4 ? TMemberKind::Constructor
+              : m.kind == 5 ? TMemberKind::Free
+                            : TMemberKind::Method;
     if (m.kind == 3) mb.handler = nullptr;
     mb.nargs = m.nargs;
     mb.hasResult = m.hasResult;
@@ -122,10 +177,12 @@ void TScriptRuntime::Load(const std::string& codeBytes) {
   globals_.resize(code_.globalInit.size(), MakeNil());
   for (size_t i = 0; i < globals_.size(); ++i) InitSlot(globals_[i], code_.globalInit[i]);
   for (const TGlobalValue& g : code_.globalValues) {
-    TValue& slot = globals_[g.global];
-    Release(slot);
-    slot = constants_[g.constant];
-    Retain(slot);
+    // the validator checked the path against the shapes the slots were made from
+    TValue* slot = &globals_[g.global];
+    for (uint32_t idx : g.path) slot = &static_cast<TAggregate*>(slot->o)->items[idx];
+    Release(*slot);
+    *slot = constants_[g.constant];
+    Retain(*slot);
   }
   loaded_ = true;
 }
@@ -137,7 +194,7 @@ void TScriptRuntime::LoadDebugInfo(const std::string& bytes) {
   for (size_t p = 0; p < code_.procs.size() && p < debug_.procs.size(); ++p) {
     lineStarts_[p].assign(code_.procs[p].code.size(), 0);
     for (const TLineEntry& e : debug_.procs[p].lines)
-      if (e.pos < lineStarts_[p].size()) lineStarts_[p][e.pos] = 1;
+      if (e.pos < lineStarts_[p].size() && !(e.col & kLineContinues)) lineStarts_[p][e.pos] = 1;
   }
 }
 
@@ -318,7 +375,7 @@ void TScriptRuntime::Run(size_t entryFrame, size_t entryBlocks) {
     } catch (const EScriptError& e) {
       // from a script call made by a native function that this script called
       const TFrame& f = frames_.back();
-      exc = std::make_shared<EScriptError>(e.Message(), e.ExceptionClass(), f.proc, f.pc, e.Original());
+      exc = std::make_shared<EScriptError>(e, f.proc, f.pc);
     } catch (const Exception& e) {
       const TFrame& f = frames_.back();
       exc = std::make_shared<EScriptError>(e.Message(), e.ClassName(), f.proc, f.pc, std::current_exception());
@@ -498,16 +555,69 @@ TValue* TScriptRuntime::CallMember(uint32_t member, TValue* sp) {
   const TMemberBinding& m = members_[member];
   const size_t nargs = m.nargs + (m.kind == TMemberKind::SetProperty ? 1 : 0);
   TValue* obj = sp - nargs - 1;
-  if (obj->tag != TTag::Obj || !static_cast<THostObject*>(obj->o)->ptr) Fault("Nil object reference");
+  if (m.kind == TMemberKind::Free) {
+    // nil.Free does nothing; a freed object cannot be freed again
+    if (obj->tag == TTag::Nil) {
+      sp = obj;
+      sp_ = sp;
+      return sp;
+    }
+    if (obj->tag != TTag::Obj) Fault("Type mismatch");
+    auto* host = static_cast<THostObject*>(obj->o);
+    if (host->freed) Fault("Access to a freed object");
+    if (!dynamic_cast<TExceptionObject*>(host) && !FreeAdopted(host->ptr)) {
+      // ask the object's class and its ancestors
+      void* ptr = host->ptr;
+      bool done = false;
+      for (int cls = host->classIndex, guard = 0; !done && cls >= 0 && cls < static_cast<int>(classes_.size()) && guard < 256; ++guard) {
+        const TClassReg& reg = classes_[static_cast<size_t>(cls)];
+        if (reg.handler) {
+          TNativeCall call(*this, m.member, obj + 1, 0, nullptr);
+          call.SetSelf(ptr, host->classIndex);
+          done = reg.handler(m.member, TMemberKind::Free, call);
+        }
+        cls = reg.decl.parent.empty() ? -1 : ClassIndex(Upper(reg.decl.parent));
+      }
+      if (!done) Fault("Could not call proc");
+      ObjectFreed(ptr);
+    }
+    Release(*obj);
+    sp = obj;
+    sp_ = sp;
+    return sp;
+  }
+  if (m.kind == TMemberKind::Constructor) {
+    if (obj->tag != TTag::Nil) Fault("Type mismatch");
+  } else if (obj->tag != TTag::Obj) {
+    Fault("Nil object reference");
+  } else if (!static_cast<THostObject*>(obj->o)->ptr) {
+    Fault(static_cast<THostObject*>(obj->o)->freed ? "Access to a freed object" : "Nil object reference");
+  } else if (dynamic_cast<TExceptionObject*>(obj->o)) {
+    Fault("Could not call proc");  // exception objects have no engine members
+  }
   TValue result = MakeNil();
-  bool hasResult = m.kind == TMemberKind::GetProperty || (m.kind == TMemberKind::Method && m.hasResult);
+  bool hasResult = m.kind == TMemberKind::GetProperty || m.kind == TMemberKind::Constructor ||
+                   (m.kind == TMemberKind::Method && m.hasResult);
   struct TGuard {
     TValue& v;
     ~TGuard() { Release(v); }
   } guard{result};
   TNativeCall call(*this, m.member, obj + 1, nargs, hasResult ? &result : nullptr);
-  call.SetSelf(static_cast<THostObject*>(obj->o)->ptr);
-  if (!m.handler || !m.handler(m.member, m.kind, call)) Fault("Could not call proc");
+  if (m.kind == TMemberKind::Constructor) {
+    // the class to create, then its ancestors (a constructor declared once on
+    // a base class, as TComponent.Create(AOwner)); SelfClass says which class is wanted
+    call.SetSelf(nullptr, m.classIndex);
+    bool done = false;
+    for (int cls = m.classIndex, guard = 0; !done && cls >= 0 && cls < static_cast<int>(classes_.size()) && guard < 256; ++guard) {
+      const TClassReg& reg = classes_[static_cast<size_t>(cls)];
+      done = reg.handler && reg.handler(m.member, m.kind, call);
+      cls = reg.decl.parent.empty() ? -1 : ClassIndex(Upper(reg.decl.parent));
+    }
+    if (!done || result.tag != TTag::Obj) Fault("Could not call proc");
+  } else {
+    if (obj->tag == TTag::Obj) call.SetSelf(static_cast<THostObject*>(obj->o)->ptr, static_cast<THostObject*>(obj->o)->classIndex);
+    if (!m.handler || !m.handler(m.member, m.kind, call)) Fault("Could not call proc");
+  }
   for (TValue* v = obj; v < sp; ++v) Release(*v);
   sp = obj;
   if (hasResult) {
@@ -650,6 +760,11 @@ std::string TNativeCall::Str(size_t i) const {
   return std::string();
 }
 
+int TNativeCall::ObjectClass(size_t i) const {
+  const TValue& v = Arg(i);
+  return v.tag == TTag::Obj && static_cast<THostObject*>(v.o)->ptr ? static_cast<THostObject*>(v.o)->classIndex : -1;
+}
+
 void* TNativeCall::Object(size_t i) const {
   const TValue& v = Arg(i);
   return v.tag == TTag::Obj ? static_cast<THostObject*>(v.o)->ptr : nullptr;
@@ -738,15 +853,29 @@ void TNativeCall::SetResultStr(const std::string& s) {
 }
 
 void TNativeCall::SetResultObject(void* ptr, const std::string& className) {
-  if (!ptr) {
-    SetResult(MakeNil());
-    return;
-  }
-  auto* o = new THostObject;
-  o->ptr = ptr;
-  o->classIndex = rt_.ClassIndex(Upper(className));
-  TVar v(MakeObj(TTag::Obj, o), true);
+  TVar v(rt_.WrapObject(ptr, rt_.ClassIndex(Upper(className))), true);
   SetResult(v.Get());
+}
+
+std::string* TNativeCall::UniqueVarStr(size_t i) {
+  if (i >= count_) return nullptr;
+  TValue& r = args_[i];
+  TValue* t = nullptr;
+  if (r.tag == TTag::RefS) t = r.p;
+  else if (r.tag == TTag::RefH) {
+    auto& items = static_cast<TAggregate*>(r.o)->items;
+    if (r.aux < items.size()) t = &items[r.aux];
+  }
+  if (!t || t->tag != TTag::Str || !t->o) return nullptr;
+  auto* s = static_cast<TStrObject*>(t->o);
+  if (s->refs != 1) {
+    auto* c = new TStrObject;
+    c->s = s->s;
+    --s->refs;
+    t->o = c;
+    s = c;
+  }
+  return &s->s;
 }
 
 }  // namespace orvo::pascal

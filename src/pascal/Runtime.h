@@ -27,7 +27,19 @@ public:
   EScriptError(std::string message, std::string className, uint32_t proc, uint32_t pos, std::exception_ptr original)
       : Exception(std::move(message)), className_(std::move(className)), proc_(proc), pos_(pos),
         original_(std::move(original)) {}
+  // The same exception raised again at another position (raise E).
+  EScriptError(const EScriptError& other, uint32_t proc, uint32_t pos)
+      : EScriptError(other) {
+    proc_ = proc;
+    pos_ = pos;
+  }
   const std::string& ExceptionClass() const { return className_; }  // "Exception", "EAbort", ...
+  // The classes the exception's class derives from, nearest first (script
+  // exception classes: "class(EBase)"); every exception is also an Exception.
+  const std::vector<std::string>& Parents() const { return parents_; }
+  void SetParents(std::vector<std::string> parents) { parents_ = std::move(parents); }
+  // Whether the exception is of class upperName or derives from it.
+  bool IsA(const std::string& upperName) const;
   uint32_t Proc() const { return proc_; }
   uint32_t Pos() const { return pos_; }
   // The engine exception a native function raised, if this error began as one.
@@ -36,8 +48,15 @@ public:
 
 private:
   std::string className_;
+  std::vector<std::string> parents_;
   uint32_t proc_, pos_;
   std::exception_ptr original_;
+};
+
+// An exception as a script value ("on E: EFoo do", "var E: Exception",
+// "EFoo.Create(Msg)"): the wrapper's ptr points at itself.
+struct TExceptionObject : THostObject {
+  std::shared_ptr<EScriptError> exc;
 };
 
 // The arguments and result of a native function, a DLL function or an engine
@@ -50,7 +69,14 @@ public:
   const std::string& Name() const { return name_; }  // upper-case
   size_t Count() const { return count_; }
   void* Self() const { return self_; }
-  void SetSelf(void* self) { self_ = self; }
+  void SetSelf(void* self, int cls = -1) {
+    self_ = self;
+    selfClass_ = cls;
+  }
+  // The registered class index of Self's object (-1: not known to the runtime).
+  int SelfClass() const { return selfClass_; }
+  // The class index of object argument i (-1: nil or not known).
+  int ObjectClass(size_t i) const;
 
   // Argument i (dereferenced when it is a var parameter).
   const TValue& Arg(size_t i) const;
@@ -73,6 +99,12 @@ public:
   void SetVarBool(size_t i, bool v) { SetVar(i, MakeInt(v ? 1 : 0)); }
   void SetVarStr(size_t i, const std::string& s);
   void SetVarStrArray(size_t i, const std::vector<std::string>& items);
+  // For an argument passed by reference to a string variable: makes that
+  // string unique (copy on write) and returns it, so that a DLL or a cast
+  // writing through its characters changes only that variable, never a
+  // constant or a string shared with another variable. nullptr when the
+  // argument is no such reference or the string is empty.
+  std::string* UniqueVarStr(size_t i);
 
   bool HasResult() const { return result_ != nullptr; }
   void SetResult(const TValue& v);  // v is retained
@@ -90,15 +122,25 @@ private:
   size_t count_;
   TValue* result_;
   void* self_ = nullptr;
+  int selfClass_ = -1;
 };
 
 // Answers whether it handled the call; an unhandled call is the script error
 // "Could not call proc".
 using TNativeHandler = std::function<bool(TNativeCall&)>;
 
-enum class TMemberKind { GetProperty, SetProperty, Method };
+enum class TMemberKind { GetProperty, SetProperty, Method, Constructor, Free };
 // Engine class members: the call's Self() is the object; for SetProperty the
 // new value is the last argument, after the index arguments.
+// Constructor ("TFoo.Create(...)"): Self() is nullptr, SelfClass() the index
+// of the class to create, the member the constructor's name; the handlers of
+// that class and then of its ancestors are asked in turn, and the one that
+// creates the object sets it with SetResultObject (so a constructor declared
+// once on a base class can serve the classes derived from it). Free ("Obj.Free"): the handlers of the
+// object's class and then its ancestors are asked in turn; the one that frees
+// it answers true, after which the runtime marks every script reference to
+// the object freed. An engine that frees an object by itself (an owner
+// freeing its children) calls TScriptRuntime::ObjectFreed for it.
 using TMemberHandler = std::function<bool(const std::string& member, TMemberKind kind, TNativeCall& call)>;
 
 // Binds a DLL import: receives the import text ("dll:" + DLL + '\0' +
@@ -134,6 +176,9 @@ public:
   void RegisterFamily(const std::vector<std::string>& declTexts, TNativeHandler handler);
   void RegisterClass(const TClassDecl& decl, TMemberHandler handler);
   void SetDllImporter(TDllImporter importer) { dllImporter_ = std::move(importer); }
+  // An event function's declaration ("function NextButtonClick(CurPageID: Integer): Boolean;"):
+  // a script routine of that name must be declared exactly so, or compiling fails.
+  void RegisterEvent(const std::string& declText) { decls_.events.push_back(declText); }
   // Everything registered, as the compiler needs it (plus a prelude of types).
   const TNativeDeclarations& Declarations() const { return decls_; }
   void AddPrelude(const std::string& pascalText) { decls_.prelude += pascalText + "\n"; }
@@ -183,6 +228,19 @@ public:
   void SetDebugMode(TDebugMode mode);
   // name " = " value of a global (proc < 0), or of a local of the current procedure.
   std::string DescribeVariable(int proc, uint32_t index, const std::string& fieldPath) const;
+
+  // --- engine objects
+  // The engine freed ptr: every script reference to it now raises
+  // "Access to a freed object" instead of reaching the memory.
+  void ObjectFreed(void* ptr);
+  // The script's value for an engine object of class index cls (one wrapper
+  // per live object); nil for nullptr.
+  TValue WrapObject(void* ptr, int cls);
+  // The runtime's own objects (the standard classes: TStringList, ...): the
+  // runtime frees what scripts did not free when it ends.
+  void AdoptObject(void* ptr, std::function<void()> destroy);
+  // Frees an adopted object (its destroy function) and marks it freed; false when ptr is not adopted.
+  bool FreeAdopted(void* ptr);
 
   // Object registry for SetResultObject.
   int ClassIndex(const std::string& upperName) const;
@@ -260,6 +318,8 @@ private:
   };
   std::vector<TClassReg> classes_;
   TDllImporter dllImporter_;
+  std::shared_ptr<TObjectTable> objects_ = std::make_shared<TObjectTable>();
+  std::map<void*, std::function<void()>> adopted_;
 
   TScriptCode code_;
   bool loaded_ = false;

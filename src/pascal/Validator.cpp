@@ -33,7 +33,14 @@ public:
     if (globalSlots > 4 * kMaxShapeSlots) Invalid("globals too large");
     for (const TGlobalValue& g : c_.globalValues) {
       if (g.global >= c_.globalInit.size() || g.constant >= c_.constants.size()) Invalid("global value");
-      const uint32_t init = c_.globalInit[g.global];
+      if (g.path.size() > kMaxGlobalValuePath) Invalid("global value path");
+      uint32_t init = c_.globalInit[g.global];
+      for (uint32_t idx : g.path) {
+        if (init < kInitShape || init - kInitShape >= c_.shapes.size()) Invalid("global value path");
+        const TShape& sh = c_.shapes[init - kInitShape];
+        if (sh.isArray ? idx >= sh.count : idx >= sh.fieldInit.size()) Invalid("global value path");
+        init = sh.isArray ? sh.elemInit : sh.fieldInit[idx];
+      }
       const TConstant::TKind kind = c_.constants[g.constant].kind;
       if (!((kind == TConstant::kInt && init == kInitInt) || (kind == TConstant::kDbl && init == kInitDbl) ||
             (kind == TConstant::kStr && init == kInitStr)))
@@ -46,7 +53,8 @@ public:
       if (!ValidTypeCode(imp.result) || (imp.result & kTypeVar)) Invalid("import result type");
     }
     for (const auto& m : c_.members)
-      if (m.kind > 3 || m.className.empty() || (m.member.empty() && m.kind != 3)) Invalid("class member");
+      if (m.kind > 5 || m.className.empty() || (m.member.empty() && m.kind != 3) || (m.kind == 5 && m.nargs != 0))
+        Invalid("class member");
     if (c_.procs.size() > (1u << 20)) Invalid("too many procedures");
     for (size_t i = 0; i < c_.procs.size(); ++i) CheckProc(c_.procs[i], i);
   }
@@ -148,7 +156,7 @@ private:
         case TOp::Ret: case TOp::ReRaise:
           if (d != 0) Invalid(where + ": return with values on the stack");
           break;
-        case TOp::Raise: break;
+        case TOp::Raise: case TOp::RaiseO: break;
         case TOp::Leave: case TOp::EndTryX:
           if (d != 0) Invalid(where + ": block exit with values on the stack");
           flow(a, 0);
@@ -201,8 +209,16 @@ private:
       case TOp::SetOp: need(a < 3, "set operation"); break;
       case TOp::GetProp: need(a < c_.members.size() && c_.members[a].kind == 0, "property"); break;
       case TOp::SetProp: need(a < c_.members.size() && c_.members[a].kind == 1, "property"); break;
-      case TOp::CallM: need(a < c_.members.size() && c_.members[a].kind == 2, "method"); break;
+      case TOp::CallM:
+        need(a < c_.members.size() && (c_.members[a].kind == 2 || c_.members[a].kind == 4 || c_.members[a].kind == 5),
+             "method");
+        break;
       case TOp::ChkCls: case TOp::IsCls: need(a < c_.members.size() && c_.members[a].kind == 3, "class"); break;
+      case TOp::ExcNew:
+        need(a < c_.constants.size() && c_.constants[a].kind == TConstant::kStr && !c_.constants[a].s.empty(),
+             "exception class");
+        break;
+      case TOp::ObjInfo: need(a < 2, "object information"); break;
       default: break;
     }
   }
@@ -223,7 +239,10 @@ void InstrEffect(const TScriptCode& c, const uint32_t* w, int& pops, int& pushes
     case TOp::MkRefL: case TOp::MkRefG: case TOp::LdProc: case TOp::NewAgg: case TOp::SetNew:
       pushes = 1;
       break;
-    case TOp::StL: case TOp::StG: case TOp::Pop: case TOp::AppendL: case TOp::Jz: case TOp::Jnz: case TOp::Raise: pops = 1; break;
+    case TOp::StL: case TOp::StG: case TOp::Pop: case TOp::AppendL: case TOp::Jz: case TOp::Jnz: case TOp::Raise:
+    case TOp::RaiseO: pops = 1; break;
+    case TOp::ExcCur: pushes = 1; break;
+    case TOp::ExcNew: case TOp::ObjInfo: pops = 1; pushes = 1; break;
     case TOp::MkRefE: case TOp::LdE: case TOp::Add: case TOp::Sub: case TOp::Mul: case TOp::IDiv: case TOp::IMod:
     case TOp::Shl: case TOp::Shr: case TOp::BAnd: case TOp::BOr: case TOp::BXor: case TOp::FAdd: case TOp::FSub:
     case TOp::FMul: case TOp::FDiv: case TOp::CmpI: case TOp::CmpF: case TOp::CmpS: case TOp::CmpSet:
@@ -262,7 +281,7 @@ void InstrEffect(const TScriptCode& c, const uint32_t* w, int& pops, int& pushes
       if (a < c.members.size()) {
         const TMemberRef& m = c.members[a];
         pops = 1 + m.nargs + (op == TOp::SetProp ? 1 : 0);
-        pushes = (op == TOp::GetProp || (op == TOp::CallM && m.hasResult)) ? 1 : 0;
+        pushes = (op == TOp::GetProp || (op == TOp::CallM && (m.hasResult || m.kind == 4))) ? 1 : 0;
       }
       break;
     default: break;

@@ -6,6 +6,12 @@ TAggregate::~TAggregate() {
   // Children are released by FreeHeap before the aggregate is deleted.
 }
 
+THostObject::~THostObject() {
+  if (!table || !ptr) return;
+  auto it = table->live.find(ptr);
+  if (it != table->live.end() && it->second == this) table->live.erase(it);
+}
+
 // Frees iteratively: a long chain of nested arrays must not recurse once per
 // level on the C++ stack.
 void FreeHeap(THeapObject* first) {

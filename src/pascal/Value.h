@@ -6,7 +6,9 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orvo::pascal {
@@ -59,11 +61,22 @@ struct TSetValue : THeapObject {
   uint64_t bits[4] = {0, 0, 0, 0};
 };
 
+struct THostObject;
+// The runtime's table of the engine objects scripts hold: one wrapper per live
+// object, so that when the engine frees an object every script reference to
+// it can be marked freed (TScriptRuntime::ObjectFreed) instead of dangling.
+struct TObjectTable {
+  std::unordered_map<void*, THostObject*> live;
+};
+
 // An engine object as the script sees it: a pointer the engine owns and the
-// index of its registered class.
+// index of its registered class. ptr is nullptr once the object was freed.
 struct THostObject : THeapObject {
   void* ptr = nullptr;
   int32_t classIndex = -1;
+  bool freed = false;
+  std::shared_ptr<TObjectTable> table;  // set for wrappers the table knows
+  ~THostObject() override;
 };
 
 inline bool IsHeap(const TValue& v) { return v.tag >= TTag::Str && v.o != nullptr; }

@@ -2,8 +2,12 @@
 
 #include "script/ScriptRunner.h"
 
+#include <excpt.h>
+#include <intrin.h>
+
 #include <cctype>
 #include <map>
+#include <utility>
 
 #include "base/StrFormat.h"
 
@@ -21,34 +25,82 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// Calls a stdcall function with n 32-bit arguments.
-uint32_t CallStdcall(FARPROC fn, const uint32_t* a, size_t n) {
-  using F0 = uint32_t(WINAPI*)();
-  using F1 = uint32_t(WINAPI*)(uint32_t);
-  using F2 = uint32_t(WINAPI*)(uint32_t, uint32_t);
-  using F3 = uint32_t(WINAPI*)(uint32_t, uint32_t, uint32_t);
-  using F4 = uint32_t(WINAPI*)(uint32_t, uint32_t, uint32_t, uint32_t);
-  using F5 = uint32_t(WINAPI*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
-  using F6 = uint32_t(WINAPI*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
-  using F7 = uint32_t(WINAPI*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
-  using F8 = uint32_t(WINAPI*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
-  using F9 = uint32_t(WINAPI*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
-  using F10 = uint32_t(WINAPI*)(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
-  auto p = reinterpret_cast<void*>(fn);
-  switch (n) {
-    case 0: return reinterpret_cast<F0>(p)();
-    case 1: return reinterpret_cast<F1>(p)(a[0]);
-    case 2: return reinterpret_cast<F2>(p)(a[0], a[1]);
-    case 3: return reinterpret_cast<F3>(p)(a[0], a[1], a[2]);
-    case 4: return reinterpret_cast<F4>(p)(a[0], a[1], a[2], a[3]);
-    case 5: return reinterpret_cast<F5>(p)(a[0], a[1], a[2], a[3], a[4]);
-    case 6: return reinterpret_cast<F6>(p)(a[0], a[1], a[2], a[3], a[4], a[5]);
-    case 7: return reinterpret_cast<F7>(p)(a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
-    case 8: return reinterpret_cast<F8>(p)(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
-    case 9: return reinterpret_cast<F9>(p)(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]);
-    case 10: return reinterpret_cast<F10>(p)(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9]);
-    default: throw Exception("DLL functions take at most 10 parameters");
+// Calls a stdcall function with n 32-bit argument words (an Int64 takes two);
+// the result is EDX:EAX, of which 32-bit results use the low half.
+constexpr size_t kMaxDllWords = 32;
+
+template <size_t... I>
+uint64_t CallWords(FARPROC fn, const uint32_t* a, std::index_sequence<I...>) {
+  using F = uint64_t(WINAPI*)(decltype(I, uint32_t())...);
+  return reinterpret_cast<F>(reinterpret_cast<void*>(fn))(a[I]...);
+}
+
+template <size_t N = 0>
+uint64_t CallStdcall(FARPROC fn, const uint32_t* a, size_t n) {
+  if constexpr (N > kMaxDllWords) {
+    throw Exception("DLL functions take at most 32 words of parameters");
+  } else {
+    if (n == N) return CallWords(fn, a, std::make_index_sequence<N>());
+    return CallStdcall<N + 1>(fn, a, n);
   }
+}
+
+// A fault inside a DLL function (an access violation, say) must not end the
+// process: an exception frame around the call catches what the DLL itself
+// did not handle, drops the frames above it and resumes after the call, and
+// the script gets an exception it can handle.
+struct TSehRecord {
+  TSehRecord* prev;
+  void* handler;
+};
+struct TDllCallGuard {
+  TSehRecord record;  // first: the handler is given its address
+  void* jump[5];      // __builtin_setjmp's buffer
+  DWORD code = 0;
+  void* address = nullptr;
+};
+
+extern "C" EXCEPTION_DISPOSITION __cdecl DllFaultHandler(EXCEPTION_RECORD* rec, void* establisher, CONTEXT*, void*) {
+  // unwinding passes, warnings and notices (breakpoints, debug output) are not ours
+  if ((rec->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) || (rec->ExceptionCode & 0xC0000000u) != 0xC0000000u)
+    return ExceptionContinueSearch;
+  auto* g = static_cast<TDllCallGuard*>(establisher);
+  g->code = rec->ExceptionCode;
+  g->address = rec->ExceptionAddress;
+  __writefsdword(0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(g->record.prev)));
+  __builtin_longjmp(g->jump, 1);
+}
+
+// False when the DLL faulted (guard.code says how).
+__attribute__((noinline)) bool GuardedCall(TDllCallGuard& g, FARPROC fn, const uint32_t* words, size_t n, uint64_t& result) {
+  g.record.prev = reinterpret_cast<TSehRecord*>(static_cast<uintptr_t>(__readfsdword(0)));
+  g.record.handler = reinterpret_cast<void*>(&DllFaultHandler);
+  if (__builtin_setjmp(g.jump)) return false;  // the handler restored the frame chain
+  __writefsdword(0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(&g.record)));
+  result = CallStdcall(fn, words, n);
+  __writefsdword(0, static_cast<DWORD>(reinterpret_cast<uintptr_t>(g.record.prev)));
+  return true;
+}
+
+bool IsBareName(const std::string& dll) { return dll.find_first_of("\\/:") == std::string::npos; }
+
+// A DLL named without a folder is looked for in the system folders only:
+// never in the folder of the running program (the package's own folder) or
+// the current folder, where anybody could have put a DLL of that name.
+HMODULE LoadScriptDll(const std::string& dll) {
+  if (!IsBareName(dll)) return LoadLibraryA(dll.c_str());
+  char dir[MAX_PATH];
+  for (int pass = 0; pass < 2; ++pass) {
+    UINT n = pass == 0 ? GetSystemDirectoryA(dir, MAX_PATH) : GetWindowsDirectoryA(dir, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) continue;
+    std::string path = std::string(dir, n);
+    if (path.back() != '\\') path += '\\';
+    path += dll;
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    if (HMODULE h = LoadLibraryA(path.c_str())) return h;
+  }
+  SetLastError(ERROR_MOD_NOT_FOUND);
+  return nullptr;
 }
 
 }  // namespace
@@ -67,7 +119,7 @@ struct TScriptRunner::TDllState {
   }
   HMODULE Load(const std::string& dll, int& generation) {
     TModule& m = modules[Upper(dll)];
-    if (!m.handle) m.handle = LoadLibraryA(dll.c_str());
+    if (!m.handle) m.handle = LoadScriptDll(dll);
     generation = m.generation;
     return m.handle;
   }
@@ -165,43 +217,67 @@ pascal::TNativeHandler TScriptRunner::ImportDll(const std::string& importText) {
     const pascal::TImport* imp = nullptr;
     for (const auto& i : code.imports)
       if (i.name == call.Name() && !i.dll.empty()) imp = &i;
-    std::vector<uint32_t> words(call.Count());
-    std::vector<std::string> strings(call.Count());
-    std::vector<uint32_t> cells(call.Count());
-    for (size_t i = 0; i < call.Count(); ++i) {
-      uint8_t t = imp && i < imp->params.size() ? imp->params[i] : static_cast<uint8_t>(pascal::kTypeInt32);
-      uint8_t base = t & ~pascal::kTypeVar;
+    const size_t n = call.Count();
+    auto typeOf = [&](size_t i) { return imp && i < imp->params.size() ? imp->params[i] : static_cast<uint8_t>(pascal::kTypeInt32); };
+    std::vector<uint32_t> words;
+    std::vector<std::string> scratch(n);  // private copies of strings passed by value
+    std::vector<uint64_t> cells(n);       // var parameters
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t t = typeOf(i), base = t & ~pascal::kTypeVar;
       if (base == pascal::kTypeString) {
-        strings[i] = call.Str(i);
-        words[i] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(strings[i].c_str()));
+        // A string variable is passed as its own characters, made unique first, so
+        // the DLL can fill it as a buffer (SetLength(Buf, 260) before the call)
+        // without writing into a constant or a string shared with another
+        // variable; any other string goes as a copy.
+        char* p;
+        if (std::string* own = call.UniqueVarStr(i)) p = own->data();
+        else {
+          scratch[i] = call.Str(i);
+          p = scratch[i].data();  // empty strings too: a zero byte, never a shared one
+        }
+        words.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)));
+      } else if (t & pascal::kTypeVar) {
+        cells[i] = static_cast<uint64_t>(call.Int(i));
+        if (base == pascal::kTypeBool) cells[i] = cells[i] ? 1 : 0;
+        words.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cells[i])));
       } else {
-        uint32_t v = static_cast<uint32_t>(call.Int(i));
-        if (base == pascal::kTypeBool) v = v ? 1 : 0;
-        if (t & pascal::kTypeVar) {
-          cells[i] = v;
-          words[i] = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&cells[i]));
+        const uint64_t v = static_cast<uint64_t>(call.Int(i));
+        if (base == pascal::kTypeBool) words.push_back(v ? 1 : 0);
+        else if (base == pascal::kTypeInt64) {
+          words.push_back(static_cast<uint32_t>(v));  // low word first: the stack layout of a 64-bit argument
+          words.push_back(static_cast<uint32_t>(v >> 32));
         } else {
-          words[i] = v;
+          words.push_back(static_cast<uint32_t>(v));
         }
       }
     }
-    uint32_t r = CallStdcall(fn, words.data(), words.size());
+    if (words.size() > kMaxDllWords) throw Exception("DLL functions take at most 32 words of parameters");
+    TDllCallGuard guard;
+    uint64_t r = 0;
+    if (!GuardedCall(guard, fn, words.data(), words.size(), r)) {
+      std::string what = guard.code == EXCEPTION_ACCESS_VIOLATION ? std::string("Access violation")
+                                                                  : Format("Exception 0x%.8x", static_cast<unsigned>(guard.code));
+      throw Exception(Format("%s at address %p in DLL function %s@%s", what.c_str(), guard.address,
+                             binding->func.c_str(), binding->dll.c_str()));
+    }
     if (auto d = weak.lock()) d->lastError = GetLastError();
-    for (size_t i = 0; i < call.Count(); ++i) {
-      uint8_t t = imp && i < imp->params.size() ? imp->params[i] : static_cast<uint8_t>(pascal::kTypeInt32);
-      if (!(t & pascal::kTypeVar)) continue;
-      uint8_t base = t & ~pascal::kTypeVar;
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t t = typeOf(i), base = t & ~pascal::kTypeVar;
+      if (!(t & pascal::kTypeVar) || base == pascal::kTypeString) continue;
       if (base == pascal::kTypeBool) call.SetVarBool(i, (cells[i] & 0xFF) != 0);
-      else if (base == pascal::kTypeUInt32) call.SetVarInt(i, cells[i]);
+      else if (base == pascal::kTypeInt64) call.SetVarInt(i, static_cast<int64_t>(cells[i]));
+      else if (base == pascal::kTypeUInt32) call.SetVarInt(i, static_cast<uint32_t>(cells[i]));
       else call.SetVarInt(i, static_cast<int32_t>(cells[i]));
     }
     if (call.HasResult()) {
-      uint8_t rt = imp ? imp->result : static_cast<uint8_t>(pascal::kTypeInt32);
-      if (rt == pascal::kTypeBool) call.SetResultBool((r & 0xFF) != 0);
-      else if (rt == pascal::kTypeString) call.SetResultStr(r ? reinterpret_cast<const char*>(static_cast<uintptr_t>(r)) : "");
-      else if (rt == pascal::kTypeUInt32) call.SetResultInt(r);
-      else if (rt == pascal::kTypeChar) call.SetResultInt(r & 0xFF);
-      else call.SetResultInt(static_cast<int32_t>(r));
+      const uint8_t rt = imp ? imp->result : static_cast<uint8_t>(pascal::kTypeInt32);
+      const uint32_t low = static_cast<uint32_t>(r);
+      if (rt == pascal::kTypeBool) call.SetResultBool((low & 0xFF) != 0);
+      else if (rt == pascal::kTypeString) call.SetResultStr(low ? reinterpret_cast<const char*>(static_cast<uintptr_t>(low)) : "");
+      else if (rt == pascal::kTypeInt64) call.SetResultInt(static_cast<int64_t>(r));
+      else if (rt == pascal::kTypeUInt32) call.SetResultInt(low);
+      else if (rt == pascal::kTypeChar) call.SetResultInt(low & 0xFF);
+      else call.SetResultInt(static_cast<int32_t>(low));
     }
     return true;
   };

@@ -15,24 +15,11 @@
 #undef pascal
 #endif
 #include "pascal/Runtime.h"
+#include "script/ScriptArg.h"
 
 namespace orvo {
 
-// One argument of a call by name.
-struct TScriptArg {
-  enum TKind { kInteger, kBoolean, kBooleanRef, kString, kDouble, kPointer } kind = kInteger;
-  int32_t i = 0;
-  bool b = false;
-  bool* ref = nullptr;
-  std::string s;
-  static TScriptArg Int(int32_t v) { TScriptArg a; a.kind = kInteger; a.i = v; return a; }
-  static TScriptArg Bool(bool v) { TScriptArg a; a.kind = kBoolean; a.b = v; return a; }
-  static TScriptArg BoolRef(bool& v) { TScriptArg a; a.kind = kBooleanRef; a.ref = &v; return a; }
-  static TScriptArg Str(std::string v) { TScriptArg a; a.kind = kString; a.s = std::move(v); return a; }
-  // The single empty string passed to events without parameters.
-  static TScriptArg Placeholder() { return Str(""); }
-};
-using TScriptArgs = std::vector<TScriptArg>;
+
 
 class TScriptRunner {
 public:

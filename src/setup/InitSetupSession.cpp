@@ -164,7 +164,7 @@ HMODULE WriteAndLoadLibrary(std::string& image, const char* name) {
   const UINT oldMode = ::SetErrorMode(SEM_NOOPENFILEERRORBOX | SEM_FAILCRITICALERRORS);
   HMODULE m = ::LoadLibraryExA(path.c_str(), nullptr, 0);  // by full path
   ::SetErrorMode(oldMode);
-  if (!m) RaiseInternal(Format("Failed to load DLL \"%s\"", path.c_str()));
+  if (!m) RaiseInternal(Format("Failed to load DLL \"%s\"", name));
   return m;
 }
 
@@ -386,7 +386,8 @@ void InitSetupSession(const TCommandLine& cmdLine, const std::string& cmdTail, c
   // 15, 16. The script.
   StartScript();
   if (InitSwitches.Lang.empty() && CodeRunner && CodeRunner->FunctionExists("GetDefaultLanguage")) {
-    const std::string lang = CodeRunner->RunStringFunction("GetDefaultLanguage", {}, false, "");
+    // The event's one argument is the fixed text "xx".
+    const std::string lang = CodeRunner->RunStringFunction("GetDefaultLanguage", {"xx"}, false, "");
     if (lang.size() == 2) {
       const int index = FindLanguageEntryByName(lang);
       if (index >= 0) ActivateLanguage(index);

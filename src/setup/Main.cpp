@@ -2,18 +2,25 @@
 // exists and owns the last line of defence against exceptions.
 #include <windows.h>
 
+#include <memory>
+
 #include "base/Exception.h"
+#include "install/Com.h"
+#include "setup/AppExceptionHandler.h"
 #include "setup/InitSetupSession.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
 #include "setup/SetupCommandLine.h"
+#include "setup/SetupSession.h"
 #include "setup/TopLevelException.h"
 #include "uninstall/RegSvrMode.h"
 #include "uninstall/Uninstaller.h"
 #include "win/Application.h"
 #include "win/FileFunc.h"
 #include "win/SysErrorMessage.h"
+#include "wizard/WizardForm.h"
+#include "wizard/WizardStandInHost.h"
 
 using namespace orvo;
 
@@ -57,6 +64,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ::SetErrorMode(SEM_FAILCRITICALERRORS);
     UseSafeDllSearch();
     DisableGhosting();
+    // Shell links, type libraries and the folder browser need COM on this thread;
+    // it is uninitialised when the process ends.
+    InitializeCom();
     const TCommandLine cmdLine = ProcessCommandLine();
     const TRunMode mode = DetermineRunMode(cmdLine);
     if (mode == rmUninstall) {
@@ -90,17 +100,33 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     EndProcess(1);
   }
 
-  // Block B: setup initialization, main form and wizard start.
+  // Block B: setup initialization, wizard start and the message loop.
+  // Exceptions that escape an event handler meanwhile go to the application's
+  // exception display. The installation run sequence is not part of this
+  // build: a stand-in host ends the run when the user confirms installing
+  // (exit code 3, logged).
   TApplication::Instance().SetTitle(L"");
+  InstallAppExceptionHandler();
+  std::unique_ptr<TWizardForm> wizard;
   try {
     TApplication::Instance().Initialize();
     InitSetupSession();
-    // The main form and the wizard are not part of this build: the run did
-    // not install anything, and its exit code says so.
-    Log("The wizard is not available in this build.");
-    SetupExitCode = 1;
+    static TStandInWizardHost host;
+    wizard = std::make_unique<TWizardForm>(nullptr, host);
+    host.Wizard = wizard.get();
+    if (CodeRunner) {
+      try {
+        CodeRunner->RunProcedure("InitializeWizard", {}, false);
+      } catch (...) {
+        Log("InitializeWizard raised an exception (fatal).");
+        throw;
+      }
+    }
+    wizard->StartWizard();
+    if (!TApplication::Instance().Terminated()) TApplication::Instance().Run();
   } catch (...) {
     HandleTopLevelException();
+    wizard.reset();
     try {
       DeinitSetupSession(false);
     } catch (...) {
@@ -108,6 +134,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     }
     EndProcess(1);
   }
+  wizard.reset();
   try {
     DeinitSetupSession(false);
   } catch (...) {

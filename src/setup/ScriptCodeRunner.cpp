@@ -1,6 +1,11 @@
 #include "setup/ScriptCodeRunner.h"
 
+#include "install/ExtractTemporaryFile.h"
+#include "script/DllNameHook.h"
+#include "script/ScriptFunctions.h"
 #include "script/ScriptRunner.h"
+#include "setup/ExpandConst.h"
+#include "setup/SetupScriptHost.h"
 
 namespace orvo {
 
@@ -8,7 +13,19 @@ namespace {
 
 class TScriptCodeRunner : public TSetupCodeRunner {
 public:
-  explicit TScriptCodeRunner(const std::string& code) { runner_.LoadScript(code, ""); }
+  // The support functions are bound first: the runner refuses to start when a
+  // declared function has no implementation.
+  explicit TScriptCodeRunner(const std::string& code) {
+    RegisterScriptFunctions(runner_, MakeSetupScriptHost());
+    // Setup's DLL name rules; "files:" imports extract the package's file by
+    // its file name into the temporary folder, as ExtractTemporaryFile does.
+    TDllNameContext dllNames;
+    dllNames.expandConst = [](const std::string& s) { return ExpandConst(s); };
+    dllNames.tempDir = TempInstallDir;
+    dllNames.extractFile = [](const std::string& fileName) { ExtractTemporaryFile(fileName); };
+    runner_.DllNameHook = MakeDllNameHook(std::move(dllNames));
+    runner_.LoadScript(code, "");
+  }
 
   bool FunctionExists(const std::string& name) override { return runner_.HasFunction(name); }
   bool RunBooleanFunction(const std::string& name, const std::vector<std::string>& params, bool mustExist,
@@ -31,6 +48,20 @@ public:
   }
   void RunCheckProcedure(const std::string& name, const TExprParams& params) override {
     runner_.CallProcedure(name, Args(params), true);
+  }
+  void CallProcedure(const std::string& name, const TScriptArgs& args, bool mustExist) override {
+    runner_.CallProcedure(name, args, mustExist);
+  }
+  bool CallBooleanFunction(const std::string& name, const TScriptArgs& args, bool mustExist,
+                           bool defaultResult) override {
+    return runner_.CallBooleanFunction(name, args, mustExist, defaultResult);
+  }
+  int CallIntegerFunction(const std::string& name, const TScriptArgs& args, bool mustExist, int defaultResult) override {
+    return runner_.CallIntegerFunction(name, args, mustExist, defaultResult);
+  }
+  std::string CallStringFunction(const std::string& name, const TScriptArgs& args, bool mustExist,
+                                 const std::string& defaultResult) override {
+    return runner_.CallStringFunction(name, args, mustExist, defaultResult);
   }
 
 private:

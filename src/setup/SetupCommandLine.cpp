@@ -127,6 +127,11 @@ TSetupSwitches ParseSetupSwitches(const TCommandLine& cmdLine) {
       s.DebugWndGiven = true;
     } else if (SameText(p, "/NOGOOGLE")) {
       s.NoGoogle = true;
+    } else if (TakePrefix(p, "/Tasks=", v)) {
+      s.Tasks = SplitCommaText(v);
+      s.TasksGiven = true;
+    } else if (TakePrefix(p, "/Type=", v)) {
+      s.Type = v;
     }
   }
   return s;

@@ -32,6 +32,11 @@ struct TSetupSwitches {
   bool DebugWndGiven = false;
   uint32_t DebugWnd = 0;
   bool NoGoogle = false;
+  // The wizard's initial choices: "/Tasks=" names the tasks to select (all
+  // others start unselected), "/Type=" the setup type.
+  std::vector<std::string> Tasks;
+  bool TasksGiven = false;
+  std::string Type;
 };
 
 // Parses "/SL4" (only with at least 5 parameters) and the switches. A

@@ -1,10 +1,11 @@
 #include "setup/SetupEntryConditions.h"
 
+#include "base/Exception.h"
 #include "formats/MsgIds.h"
 #include "formats/SetupMessages.h"
 #include "setup/ExpandConst.h"
-#include "setup/MsgBox.h"
 #include "setup/SetupSession.h"
+#include "win/Application.h"
 
 namespace orvo {
 
@@ -22,8 +23,11 @@ void TSetupEntryConditionSession::RunProcedure(const std::string& name, const TE
 
 std::string TSetupEntryConditionSession::ExpandConst(const std::string& text) { return orvo::ExpandConst(text); }
 
+// Called inside the handler that caught `e`, so the exception in flight is `e`
+// itself, with its own type (the display names foreign exceptions by class).
 void TSetupEntryConditionSession::ShowException(const std::exception& e) {
-  LoggedMsgBox(ExceptionText(e), "", mbCriticalError, MB_OK, true, IDOK);
+  std::exception_ptr inFlight = std::current_exception();
+  TApplication::Instance().HandleException(inFlight ? inFlight : std::make_exception_ptr(Exception(ExceptionText(e))));
 }
 
 void TSetupEntryConditionSession::SetCurrentFileName(const std::string& name) { ScriptCurrentFileName = name; }

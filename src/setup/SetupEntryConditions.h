@@ -1,5 +1,5 @@
 // The session's side of entry conditions: the active language, the script,
-// constant expansion and the error box.
+// constant expansion and the application's exception display.
 #pragma once
 #include "base/ShouldProcessEntry.h"
 

@@ -68,6 +68,9 @@ void ResetSetupSessionForTest() {
   SetupData = {};
   ActiveLanguage = -1;
   ActiveLanguageEntry = {};
+  ActiveLicenseText.clear();
+  ActiveInfoBeforeText.clear();
+  ActiveInfoAfterText.clear();
   TempInstallDir.clear();
   ExpandedAppName.clear();
   ExpandedAppVerName.clear();

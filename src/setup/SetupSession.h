@@ -12,6 +12,7 @@
 #include "base/SimpleStringList.h"
 #include "formats/InstallOnThisVersion.h"
 #include "formats/SetupData.h"
+#include "script/ScriptArg.h"
 #include "setup/SetupCommandLine.h"
 
 namespace orvo {
@@ -33,6 +34,18 @@ public:
   // Entry conditions' calls, with their typed parameters (the function must exist).
   virtual bool RunCheckFunction(const std::string& name, const TExprParams& params) = 0;
   virtual void RunCheckProcedure(const std::string& name, const TExprParams& params) = 0;
+  // The event functions' calls with typed arguments: integers (page IDs,
+  // steps, key handles), Booleans, references to Booleans the script may
+  // change (Cancel, Confirm) and strings. A missing function gives the default.
+  // These defaults pass arguments without references as text to the calls
+  // above; the script runner passes them typed.
+  virtual void CallProcedure(const std::string& name, const TScriptArgs& args, bool mustExist);
+  virtual bool CallBooleanFunction(const std::string& name, const TScriptArgs& args, bool mustExist,
+                                   bool defaultResult);
+  virtual int CallIntegerFunction(const std::string& name, const TScriptArgs& args, bool mustExist,
+                                  int defaultResult);
+  virtual std::string CallStringFunction(const std::string& name, const TScriptArgs& args, bool mustExist,
+                                         const std::string& defaultResult);
 };
 
 // Makes the runner for the package's compiled code (the script runner by

@@ -44,9 +44,10 @@ std::map<std::pair<bool, int>, std::string> Cache;
   throw Exception(FmtSetupMessage1(msgErrorInternal, detail));
 }
 
+// Loaded by full path; a failure names the library's file.
 HMODULE LoadByFullPath(const std::string& path) {
   HMODULE m = ::LoadLibraryA(path.c_str());
-  if (!m) RaiseInternal(Format("Failed to load DLL \"%s\"", path.c_str()));
+  if (!m) RaiseInternal(Format("Failed to load DLL \"%s\"", ExtractFileName(path).c_str()));
   return m;
 }
 

@@ -23,12 +23,12 @@ std::string Demangle(const char* name) {
 
 }  // namespace
 
-std::string TopLevelExceptionText() {
+std::string TopLevelExceptionText(const TLeadByteSet& lead) {
   if (!std::current_exception()) return "[ExceptObject=nil]";
   try {
     throw;
   } catch (const Exception& e) {
-    return AddPeriod(e.Message());
+    return AddPeriod(e.Message(), lead);
   } catch (const std::exception& e) {
     return Demangle(typeid(e).name());
   } catch (...) {

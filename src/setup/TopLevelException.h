@@ -2,6 +2,8 @@
 #pragma once
 #include <string>
 
+#include "base/LeadBytes.h"
+
 namespace orvo {
 
 // Call inside a catch block. The silent abort is only logged ("Got EAbort
@@ -10,7 +12,8 @@ namespace orvo {
 void HandleTopLevelException();
 
 // The text reported for the exception in flight: an Exception's message with a
-// period added, the class name of any other object, "[ExceptObject=nil]" for none.
-std::string TopLevelExceptionText();
+// period added (a double-byte last character of `lead` counts as one), the class
+// name of any other object, "[ExceptObject=nil]" for none.
+std::string TopLevelExceptionText(const TLeadByteSet& lead = TLeadByteSet());
 
 }  // namespace orvo

@@ -110,7 +110,7 @@ std::string DeletePathRefusal(const std::string& path, bool isDir) {
   return {};
 }
 
-bool RemoveDirectory(const std::string& dir, TStringList* notRemoved, const TStringList* restartDelete) {
+bool RemoveReplayDirectory(const std::string& dir, TStringList* notRemoved, const TStringList* restartDelete) {
   DWORD attr = GetFileAttributesA(dir.c_str());
   if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) return true;
   LogFmt("Deleting directory: %s", dir);
@@ -222,7 +222,7 @@ void DeletePathRecord(TReplayState& s, const std::string& path, int32_t flags) {
   bool ok = DelTree(
       path, isDir, (flags & utDeletePath_DeleteFiles) != 0, (flags & utDeletePath_DeleteSubdirsAlso) != 0,
       [](const std::string& f, bool, void*) { return DelTreeDeleteFile(f); },
-      [notRemoved](const std::string& d, bool, void*) { return RemoveDirectory(d, notRemoved, nullptr); });
+      [notRemoved](const std::string& d, bool, void*) { return RemoveReplayDirectory(d, notRemoved, nullptr); });
   if (ok && isDir && (flags & utDeletePath_CallChangeNotify)) {
     SHChangeNotify(SHCNE_RMDIR, SHCNF_PATHA, path.c_str(), nullptr);
     AddUnique(s.ChangeNotifyDirs, ExtractFileDir(path));

@@ -79,12 +79,15 @@ void UndoFileRecord(TReplayState& s, const std::vector<std::string>& str, int32_
   const std::string target = s.Rollback() && !str[1].empty() ? str[1] : file;
   if (s.Rollback() && (flags & utRemoveFile_ExistedBeforeInstall)) {
     if (flags & utRemoveFile_SharedFile) DecrementSharedCount(file);
-    if (target != file && !DeleteFileRecordTarget(s, target, false, false, false)) s.Result = false;
+    if (target != file && !DeleteFileRecordTarget(s, target, false, false, true)) s.Result = false;
     return;
   }
   if (s.Rollback() && (flags & utRemoveFile_Extra)) return;
+  // A rollback takes away a file this run put there, read-only attribute and
+  // all: the attribute came from the same run, so it must not keep the file.
+  const bool stripReadOnly = (flags & utRemoveFile_RemoveReadOnly) || s.Rollback();
   if (!DeleteFileRecordTarget(s, target, (flags & utRemoveFile_CallChangeNotify) != 0,
-                              (flags & utRemoveFile_RestartDelete) != 0, (flags & utRemoveFile_RemoveReadOnly) != 0))
+                              (flags & utRemoveFile_RestartDelete) != 0, stripReadOnly))
     s.Result = false;
 }
 

@@ -51,7 +51,7 @@ void DeletePathRecord(TReplayState& s, const std::string& path, int32_t flags);
 // The directory remover. `notRemoved` collects directories to try again after
 // the data files are gone; `restartDelete` lists the directories of files that
 // are deleted at restart (the end-of-replay retry passes it).
-bool RemoveDirectory(const std::string& dir, TStringList* notRemoved, const TStringList* restartDelete);
+bool RemoveReplayDirectory(const std::string& dir, TStringList* notRemoved, const TStringList* restartDelete);
 
 // Why `path` must not be handed to the tree deletion, or empty when it may:
 // an empty path, one that is not fully qualified, and a drive or share root

@@ -130,7 +130,7 @@ void Walk(TReplayState& s, int32_t startingCount, const std::function<void()>& d
   if (s.Log.Flags & ufChangesEnvironment) BroadcastEnvironmentChange();
   if (deleteDataFiles) {
     deleteDataFiles();
-    for (const auto& dir : s.DirsNotRemoved) replay::RemoveDirectory(dir, nullptr, &s.RestartDeleteDirs);
+    for (const auto& dir : s.DirsNotRemoved) replay::RemoveReplayDirectory(dir, nullptr, &s.RestartDeleteDirs);
   }
 }
 

@@ -57,6 +57,8 @@ const TClassInfo& TControl::StaticClass() {
     c.Prop<TControl>("TabOrder", &TControl::TabOrder, &TControl::SetTabOrder);
     c.Prop<TControl>("TabStop", &TControl::TabStop, &TControl::SetTabStop);
     c.Prop<TControl>("Parent", &TControl::Parent, &TControl::SetParent);
+    c.SetType("Anchors", "TAnchors");
+    c.SetType("Color", "TColor");
     c.NotifyEvent<TControl>("OnClick", &TControl::OnClick);
     c.NotifyEvent<TControl>("OnDblClick", &TControl::OnDblClick);
     c.NotifyEvent<TControl>("OnEnter", &TControl::OnEnter);
@@ -93,6 +95,12 @@ const TClassInfo& TControl::StaticClass() {
         h(s, a);
       });
     });
+    c.SetType("OnKeyDown", "TKeyEvent");
+    c.SetType("OnKeyUp", "TKeyEvent");
+    c.SetType("OnKeyPress", "TKeyPressEvent");
+    c.SetType("OnMouseDown", "TMouseEvent");
+    c.SetType("OnMouseUp", "TMouseEvent");
+    c.SetType("OnMouseMove", "TMouseMoveEvent");
   });
   return info;
 }
@@ -142,7 +150,9 @@ void TControl::CreateParams(TCreateParams& p) {
 HWND TControl::Handle() {
   if (!hwnd_) {
     bool topLevel = dynamic_cast<TForm*>(this) != nullptr;
-    if (topLevel || (parent_ && parent_->Handle())) CreateWnd();
+    // Creating the parent's window creates its children's too: this one may
+    // have its window by then, and a second one would be left orphaned.
+    if ((topLevel || (parent_ && parent_->Handle())) && !hwnd_) CreateWnd();
   }
   return hwnd_;
 }

@@ -80,18 +80,20 @@ void TFile::Truncate() {
   if (!sys::SetEndOfFile(handle_)) RaiseLastFileError();
 }
 
-// The byte-stream interface's file opener for the Win32 build.
+// The byte-stream interface's file opener for the Win32 build. A file opened
+// for writing is not shared: nobody reads a half-written uninstall log, and a
+// log another process holds open is not written at all.
 std::unique_ptr<TByteStream> OpenFileStream(const std::string& path, FileOpenMode mode) {
   switch (mode) {
     case FileOpenMode::Read:
       return std::make_unique<TFile>(path, FileCreateMode::OpenExisting, FileAccessMode::Read, FileShareMode::Read);
     case FileOpenMode::CreateAlways:
       return std::make_unique<TFile>(path, FileCreateMode::CreateAlways, FileAccessMode::ReadWrite,
-                                     FileShareMode::Read);
+                                     FileShareMode::None);
     case FileOpenMode::ReadWrite:
     default:
       return std::make_unique<TFile>(path, FileCreateMode::OpenExisting, FileAccessMode::ReadWrite,
-                                     FileShareMode::Read);
+                                     FileShareMode::None);
   }
 }
 

@@ -64,6 +64,11 @@ const TClassInfo& TForm::StaticClass() {
         act = static_cast<TCloseAction>(a[0].AsInt());
       });
     });
+    c.SetType("BorderStyle", "TFormBorderStyle");
+    c.SetType("BorderIcons", "TBorderIcons");
+    c.SetType("ModalResult", "TModalResult");
+    c.SetType("OnCloseQuery", "TCloseQueryEvent");
+    c.SetType("OnClose", "TCloseEvent");
     c.Create = [](TComponent* owner) -> TObject* { return new TForm(owner); };
   });
   return info;

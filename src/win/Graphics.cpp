@@ -15,6 +15,8 @@ const TClassInfo& TFont::StaticClass() {
     c.Prop<TFont>("Style", &TFont::Style, &TFont::SetStyle);
     c.Prop<TFont>("Color", &TFont::Color, &TFont::SetColor);
     c.Prop<TFont>("Charset", &TFont::Charset, &TFont::SetCharset);
+    c.SetType("Style", "TFontStyles");
+    c.SetType("Color", "TColor");
   });
   return info;
 }

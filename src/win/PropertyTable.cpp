@@ -77,6 +77,17 @@ const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
   return nullptr;
 }
 
+std::string TPropInfo::PascalType() const { return ClassOf ? ClassOf().Name() : Type; }
+
+void TClassInfo::SetType(const char* name, const char* pascalType) {
+  for (TPropInfo& p : props_)
+    if (SameText(p.Name, name)) {
+      p.Type = pascalType;
+      return;
+    }
+  throw Exception(std::string("SetType: no property ") + name + " in " + name_);
+}
+
 const TClassInfo* TClassInfo::FindClass(std::string_view name) {
   auto it = Registry().find(Lower(name));
   return it == Registry().end() ? nullptr : it->second;

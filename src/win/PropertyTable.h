@@ -44,11 +44,18 @@ struct TValue {
 
 enum class TPropKind { pkBool, pkInt, pkString, pkObject, pkEvent };
 
+class TClassInfo;
+
 struct TPropInfo {
   std::string Name;
   TPropKind Kind;
   std::function<TValue(TObject&)> Get;        // empty: write-only
   std::function<void(TObject&, const TValue&)> Set;  // empty: read-only
+  // The Pascal type scripts see ("Boolean", "Integer", "String", "TFontStyles",
+  // "TNotifyEvent", ...); for an object property its class (ClassOf) instead.
+  std::string Type;
+  const TClassInfo& (*ClassOf)() = nullptr;
+  std::string PascalType() const;
 };
 
 class TComponent;
@@ -75,20 +82,21 @@ public:
   template <class C, class R, class A, class MG, class MS>
   void Prop(const char* name, R (MG::*get)() const, void (MS::*set)(A)) {
     using T = std::decay_t<R>;
-    TPropInfo p{name, KindOf<T>(), MakeGet<C, R, MG>(get), nullptr};
+    TPropInfo p{name, KindOf<T>(), MakeGet<C, R, MG>(get), nullptr, TypeNameOf<T>(), ClassOfType<T>()};
     if (set) p.Set = [set](TObject& o, const TValue& v) { (static_cast<C&>(o).*set)(FromValue<std::decay_t<A>>(v)); };
     props_.push_back(std::move(p));
   }
   template <class C, class R, class MG>
   void ReadOnly(const char* name, R (MG::*get)() const) {
-    props_.push_back(TPropInfo{name, KindOf<std::decay_t<R>>(), MakeGet<C, R, MG>(get), nullptr});
+    using T = std::decay_t<R>;
+    props_.push_back(TPropInfo{name, KindOf<T>(), MakeGet<C, R, MG>(get), nullptr, TypeNameOf<T>(), ClassOfType<T>()});
   }
   template <class C, class A, class MS>
   void WriteOnly(const char* name, void (MS::*set)(A)) {
     using T = std::decay_t<A>;
-    props_.push_back(TPropInfo{name, KindOf<T>(), nullptr, [set](TObject& o, const TValue& v) {
-                                 (static_cast<C&>(o).*set)(FromValue<T>(v));
-                               }});
+    props_.push_back(TPropInfo{name, KindOf<T>(), nullptr,
+                               [set](TObject& o, const TValue& v) { (static_cast<C&>(o).*set)(FromValue<T>(v)); },
+                               TypeNameOf<T>(), ClassOfType<T>()});
   }
   // An event member `std::function<...> C::*` with an adapter that calls a
   // script handler from the event's own signature.
@@ -100,7 +108,8 @@ public:
         [member, adapt](TObject& o, const TValue& v) {
           TEventHandler h = v.AsEvent();
           static_cast<C&>(o).*member = h ? adapt(h) : F();
-        }});
+        },
+        ""});
   }
   // The common case: an event with only the sender.
   template <class C, class M>
@@ -111,6 +120,24 @@ public:
         h(s, args);
       });
     });
+    props_.back().Type = "TNotifyEvent";
+  }
+  // The Pascal type of this class's own property `name`: what the C++ type
+  // cannot say (a set, an enumeration, a colour, an event's signature).
+  void SetType(const char* name, const char* pascalType);
+
+  template <class T>
+  static std::string TypeNameOf() {
+    if constexpr (std::is_same_v<T, bool>) return "Boolean";
+    else if constexpr (std::is_enum_v<T>) return "";  // named by SetType
+    else if constexpr (std::is_integral_v<T>) return "Integer";
+    else if constexpr (std::is_same_v<T, std::wstring>) return "String";
+    else return "";
+  }
+  template <class T>
+  static auto ClassOfType() -> const TClassInfo& (*)() {
+    if constexpr (std::is_pointer_v<T>) return &std::remove_pointer_t<T>::StaticClass;
+    else return nullptr;
   }
 
   template <class T>

@@ -17,6 +17,7 @@ const TClassInfo& TButton::StaticClass() {
     c.Prop<TButton>("Default", &TButton::Default, &TButton::SetDefault);
     c.Prop<TButton>("Cancel", &TButton::Cancel, &TButton::SetCancel);
     c.Prop<TButton>("ModalResult", &TButton::ModalResult, &TButton::SetModalResult);
+    c.SetType("ModalResult", "TModalResult");
     ORVO_CREATABLE(TButton);
   });
   return info;
@@ -56,6 +57,7 @@ const TClassInfo& TLabel::StaticClass() {
     c.Prop<TLabel>("AutoSize", &TLabel::AutoSize, &TLabel::SetAutoSize);
     c.Prop<TLabel>("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap);
     c.Prop<TLabel>("Alignment", &TLabel::Alignment, &TLabel::SetAlignment);
+    c.SetType("Alignment", "TAlignment");
     c.Prop<TLabel>("ShowAccelChar", &TLabel::ShowAccelChar, &TLabel::SetShowAccelChar);
     c.Prop<TLabel>("FocusControl", &TLabel::FocusControl, &TLabel::SetFocusControl);
     ORVO_CREATABLE(TLabel);
@@ -181,6 +183,7 @@ void TEdit::CommandNotify(WORD code) {
 const TClassInfo& TMemo::StaticClass() {
   static const TClassInfo info("TMemo", &TEdit::StaticClass(), [](TClassInfo& c) {
     c.Prop<TMemo>("ScrollBars", &TMemo::ScrollBars, &TMemo::SetScrollBars);
+    c.SetType("ScrollBars", "TScrollStyle");
     c.Prop<TMemo>("WantReturns", &TMemo::WantReturns, &TMemo::SetWantReturns);
     c.Prop<TMemo>("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap);
     ORVO_CREATABLE(TMemo);
@@ -223,6 +226,7 @@ const TClassInfo& TCheckBox::StaticClass() {
   static const TClassInfo info("TCheckBox", &TControl::StaticClass(), [](TClassInfo& c) {
     c.Prop<TCheckBox>("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked);
     c.Prop<TCheckBox>("State", &TCheckBox::State, &TCheckBox::SetState);
+    c.SetType("State", "TCheckBoxState");
     c.Prop<TCheckBox>("AllowGrayed", &TCheckBox::AllowGrayed, &TCheckBox::SetAllowGrayed);
     ORVO_CREATABLE(TCheckBox);
   });
@@ -297,7 +301,9 @@ bool TRadioButton::Checked() const {
 }
 
 void TRadioButton::SetChecked(bool c) {
-  if (c == Checked()) return;
+  // The kept state decides: after a user's click the window is checked
+  // already, and the click must still uncheck the others and be reported.
+  if (c == checked_ && c == Checked()) return;
   checked_ = c;
   if (HWND w = HandleIfAllocated()) SendMessageW(w, BM_SETCHECK, c ? BST_CHECKED : BST_UNCHECKED, 0);
   SetTabStop(c);
@@ -382,6 +388,7 @@ void TItemsControl::BeforeDestroyWnd() { itemIndex_ = ItemIndex(); }
 const TClassInfo& TComboBox::StaticClass() {
   static const TClassInfo info("TComboBox", &TControl::StaticClass(), [](TClassInfo& c) {
     c.Prop<TComboBox>("Style", &TComboBox::Style, &TComboBox::SetStyle);
+    c.SetType("Style", "TComboBoxStyle");
     c.Prop<TComboBox>("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex);
     c.Prop<TComboBox>("Sorted", &TComboBox::Sorted, &TComboBox::SetSorted);
     c.Prop<TComboBox>("DropDownCount", &TComboBox::DropDownCount, &TComboBox::SetDropDownCount);
@@ -480,6 +487,7 @@ void TListBox::CommandNotify(WORD code) {
 const TClassInfo& TPanel::StaticClass() {
   static const TClassInfo info("TPanel", &TControl::StaticClass(), [](TClassInfo& c) {
     c.Prop<TPanel>("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter);
+    c.SetType("BevelOuter", "TBevelCut");
     ORVO_CREATABLE(TPanel);
   });
   return info;
@@ -520,6 +528,8 @@ const TClassInfo& TBevel::StaticClass() {
   static const TClassInfo info("TBevel", &TControl::StaticClass(), [](TClassInfo& c) {
     c.Prop<TBevel>("Shape", &TBevel::Shape, &TBevel::SetShape);
     c.Prop<TBevel>("Style", &TBevel::Style, &TBevel::SetStyle);
+    c.SetType("Shape", "TBevelShape");
+    c.SetType("Style", "TBevelStyle");
     ORVO_CREATABLE(TBevel);
   });
   return info;
@@ -632,6 +642,9 @@ const TClassInfo& TShape::StaticClass() {
     c.Prop<TShape>("Shape", &TShape::Shape, &TShape::SetShape);
     c.Prop<TShape>("BrushColor", &TShape::BrushColor, &TShape::SetBrushColor);
     c.Prop<TShape>("PenColor", &TShape::PenColor, &TShape::SetPenColor);
+    c.SetType("Shape", "TShapeType");
+    c.SetType("BrushColor", "TColor");
+    c.SetType("PenColor", "TColor");
     ORVO_CREATABLE(TShape);
   });
   return info;

@@ -12,6 +12,7 @@ struct FaultState {
   bool persistent = false;
   bool fired = false;
   int calls = 0;
+  const char* firedApi = "";
 };
 FaultState g_fault;
 
@@ -24,6 +25,7 @@ bool Fails(const char* api) {
   if (f.fired) return f.persistent;
   if (--f.countdown > 0) return false;
   f.fired = true;
+  f.firedApi = api;
   return true;
 }
 
@@ -35,6 +37,7 @@ void TSyscallFault::Arm(const std::string& name, int nth, DWORD error, bool pers
 void TSyscallFault::Disarm() { g_fault = FaultState{}; }
 int TSyscallFault::Calls() { return g_fault.calls; }
 bool TSyscallFault::Fired() { return g_fault.fired; }
+const char* TSyscallFault::FiredApi() { return g_fault.firedApi; }
 
 // File calls report failure through the last error.
 #define ORVO_FAIL_LASTERROR(api, failValue) \

@@ -78,6 +78,8 @@ struct TSyscallFault {
   // run until the operation no longer reaches the armed call.
   static int Calls();
   static bool Fired();
+  // The wrapper name of the call that failed ("" before it fired).
+  static const char* FiredApi();
 };
 
 }  // namespace orvo::sys

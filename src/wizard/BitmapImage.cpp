@@ -13,6 +13,9 @@ const TClassInfo& TBitmapImage::StaticClass() {
     c.Prop<TBitmapImage>("Stretch", &TBitmapImage::Stretch, &TBitmapImage::SetStretch);
     c.Prop<TBitmapImage>("ReplaceColor", &TBitmapImage::ReplaceColor, &TBitmapImage::SetReplaceColor);
     c.Prop<TBitmapImage>("ReplaceWithColor", &TBitmapImage::ReplaceWithColor, &TBitmapImage::SetReplaceWithColor);
+    c.SetType("BackColor", "TColor");
+    c.SetType("ReplaceColor", "TColor");
+    c.SetType("ReplaceWithColor", "TColor");
     c.Create = [](TComponent* owner) -> TObject* { return new TBitmapImage(owner); };
   });
   return info;
@@ -70,13 +73,53 @@ void TBitmapImage::Changed() {
     GetObjectW(bitmap_.Get(), sizeof bm, &bm);
     SetBounds(Left(), Top(), bm.bmWidth, bm.bmHeight);
   }
+  UpdateShape();
   Invalidate();
 }
 
 void TBitmapImage::Resized() {
   stretched_.Reset();
   stretchedW_ = stretchedH_ = -1;
+  UpdateShape();
   Invalidate();
+}
+
+void TBitmapImage::AfterCreateWnd() {
+  TControl::AfterCreateWnd();
+  UpdateShape();
+}
+
+RECT TBitmapImage::BitmapRect() const {
+  const int cw = ClientWidth(), ch = ClientHeight();
+  if (!bitmap_) return RECT{0, 0, 0, 0};
+  if (stretch_ && cw > 0 && ch > 0) return RECT{0, 0, cw, ch};
+  BITMAP bm{};
+  GetObjectW(bitmap_.Get(), sizeof bm, &bm);
+  const int bw = static_cast<int>(bm.bmWidth), bh = static_cast<int>(bm.bmHeight);
+  const int x = center_ ? std::max(0, (cw - bw) / 2) : 0;
+  const int y = center_ ? std::max(0, (ch - bh) / 2) : 0;
+  return RECT{x, y, std::min(cw, x + bw), std::min(ch, y + bh)};
+}
+
+bool TBitmapImage::Opaque() const {
+  if (backColor_ != clNone) return true;
+  const RECT r = BitmapRect();
+  return r.left <= 0 && r.top <= 0 && r.right >= ClientWidth() && r.bottom >= ClientHeight();
+}
+
+// Without a back colour the window is cut to the bitmap's rectangle, so what
+// lies behind it (the parent's painting, other controls) shows around the
+// bitmap and takes the clicks there.
+void TBitmapImage::UpdateShape() {
+  HWND w = HandleIfAllocated();
+  if (!w) return;
+  if (Opaque()) {
+    SetWindowRgn(w, nullptr, TRUE);
+    return;
+  }
+  const RECT r = BitmapRect();
+  // The system owns the region once it is the window's.
+  SetWindowRgn(w, CreateRectRgn(r.left, r.top, std::max(r.left, r.right), std::max(r.top, r.bottom)), TRUE);
 }
 
 LRESULT TBitmapImage::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -121,14 +164,12 @@ void TBitmapImage::Paint(HDC dc) {
   }
   int x = center_ ? std::max(0, (cw - bw) / 2) : 0;
   int y = center_ ? std::max(0, (ch - bh) / 2) : 0;
-  if (!draw || x > 0 || y > 0 || bw < cw || bh < ch) {
+  // Without a back colour nothing is painted around the bitmap: the window's
+  // shape leaves that area to what lies behind.
+  if ((!draw || x > 0 || y > 0 || bw < cw || bh < ch) && backColor_ != clNone) {
     RECT r{0, 0, cw, ch};
-    if (backColor_ != clNone) {
-      THBrush b(CreateSolidBrush(ColorToRGB(backColor_)));
-      FillRect(dc, &r, b.Get());
-    } else {
-      FillRect(dc, &r, BackBrush());
-    }
+    THBrush b(CreateSolidBrush(ColorToRGB(backColor_)));
+    FillRect(dc, &r, b.Get());
   }
   if (!draw) return;
   TMemoryDC mem(dc);

@@ -1,5 +1,6 @@
 // A bitmap control that can size itself to its bitmap, centre, stretch (with a
 // cached stretched copy), fill a back colour and paint one colour as another.
+// Without a back colour it is transparent where the bitmap does not cover it.
 #pragma once
 #include "win/Control.h"
 
@@ -33,9 +34,15 @@ protected:
   bool HasPaint() const override { return true; }
   void Paint(HDC dc) override;
   void Resized() override;
+  void AfterCreateWnd() override;
 
 private:
   void Changed();
+  // Where the bitmap is drawn in the client area (empty without a bitmap).
+  RECT BitmapRect() const;
+  // Opaque with a back colour, or when the bitmap covers the whole control.
+  bool Opaque() const;
+  void UpdateShape();
   HBITMAP StretchedCopy(int w, int h);
 
   THBitmap bitmap_;

@@ -68,6 +68,7 @@ const TClassInfo& TCustomFolderTreeView::StaticClass() {
         accept = a[1].AsBool();
       });
     });
+    c.SetType("OnRename", "TFolderRenameEvent");
   });
   return info;
 }
@@ -365,7 +366,30 @@ LRESULT TCustomFolderTreeView::NotifyMessage(NMHDR* nm) {
   return 0;
 }
 
+// A press anywhere on a node's row but its expand button selects the node and
+// makes it visible; in friendly mode a press on its label, icon or indentation
+// also expands it. The button itself keeps the tree's own toggle. True when
+// the press was taken here.
+bool TCustomFolderTreeView::NodeMouseDown(int x, int y) {
+  TVHITTESTINFO hit{};
+  hit.pt = {x, y};
+  HTREEITEM item = TreeView_HitTest(Tree(), &hit);
+  if (!item || (hit.flags & TVHT_ONITEMBUTTON)) return false;
+  if (!(hit.flags & (TVHT_ONITEM | TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT))) return false;
+  TreeView_EndEditLabelNow(Tree(), FALSE);
+  if (GetFocus() != Tree()) ::SetFocus(Tree());
+  TreeView_SelectItem(Tree(), item);
+  if (friendly_ && (hit.flags & (TVHT_ONITEM | TVHT_ONITEMINDENT))) TreeView_Expand(Tree(), item, TVE_EXPAND);
+  TreeView_EnsureVisible(Tree(), item);
+  return true;
+}
+
 LRESULT TCustomFolderTreeView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+  // A double press in friendly mode is two presses: it must not collapse the
+  // node the first one expanded.
+  if ((msg == WM_LBUTTONDOWN || (msg == WM_LBUTTONDBLCLK && friendly_)) &&
+      NodeMouseDown(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))))
+    return 0;
   if (msg == WM_KEYDOWN && wp == VK_F2 && !(ShiftStateNow() & (ssShift | ssAlt | ssCtrl))) {
     if (HTREEITEM sel = TreeView_GetSelection(Tree())) TreeView_EditLabel(Tree(), sel);
     return 0;

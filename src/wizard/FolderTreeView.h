@@ -75,6 +75,7 @@ protected:
   static bool SameName(const std::wstring& a, const std::wstring& b);
 
 private:
+  bool NodeMouseDown(int x, int y);
   void DeleteNewNodesNotOnPath(HTREEITEM root, HTREEITEM keepPathTo);
   bool IsAncestorOrSelf(HTREEITEM a, HTREEITEM b) const;
   std::vector<std::unique_ptr<TNode>> nodes_;

@@ -113,7 +113,7 @@ TEST(DecrementSharedCount, DeletesTheValueAtZero) {
 
 TEST(SharedCount, KeyFailuresRaiseMessage62AndAMissingKeyIsNoError) {
   const std::string keyText =
-      "An error occurred while opening the registry key:\r\nHKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs\n\n";
+      "An error occurred while opening the registry key:\r\nHKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs\r\n\r\n";
   std::string name = TestFileName("fault");
   sys::TSyscallFault::Arm("RegCreateKeyExA", 1, ERROR_ACCESS_DENIED);
   try {
@@ -133,6 +133,17 @@ TEST(SharedCount, KeyFailuresRaiseMessage62AndAMissingKeyIsNoError) {
   EXPECT_FALSE(DecrementSharedCount(name));
   sys::TSyscallFault::Disarm();
   EXPECT_FALSE(ReadValue(name).exists);
+  // A count that cannot be written: message 63 for the key, the same break, the call's failure.
+  sys::TSyscallFault::Arm("RegSetValueExA", 1, ERROR_ACCESS_DENIED);
+  try {
+    IncrementSharedCount(name, false);
+    ADD_FAILURE();
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find("\\SharedDLLs\r\n\r\nRegSetValueEx failed; code 5.\r\n"), std::string::npos)
+        << e.Message();
+  }
+  sys::TSyscallFault::Disarm();
+  DeleteValue(name);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // debugger hooks, and the loader's refusal of damaged code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "pascal/Bytecode.h"
 #include "pascal/Compiler.h"
 #include "pascal/Runtime.h"
@@ -353,6 +356,220 @@ begin end.)", "g.pas", none);
   bad = LoadScriptCode(c.code);
   bad.globalValues[2].constant = static_cast<uint32_t>(bad.constants.size());
   EXPECT_THROW(ValidateScriptCode(bad), orvo::Exception);
+}
+
+TEST(RuntimeHost, Version2CodeLoadsAndElementPathsAreChecked) {
+  TNativeDeclarations none;
+  TCompileResult c = CompileScript(R"(
+var N: Integer = 5; S: String = 'x';
+const Grid: array[0..1, 0..1] of String = (('a', 'b'), ('c', 'd'));
+function Get: String;
+begin
+  Result := IntToStr(N) + S;
+end;
+function Cell: String;
+begin
+  Result := Grid[1, 0] + Grid[0, 1];
+end;
+begin end.)", "g.pas", none);
+  ASSERT_TRUE(c.Ok()) << c.errors[0];
+  TScriptCode code = LoadScriptCode(c.code);
+  {
+    TScriptRuntime rt;
+    rt.Load(c.code);
+    EXPECT_EQ("cb", CallStr(rt, "Cell"));
+  }
+  // version 2: initial values without element paths (12 bytes an entry now, 8 then)
+  TScriptCode scalars = code;
+  scalars.globalValues.erase(std::remove_if(scalars.globalValues.begin(), scalars.globalValues.end(),
+                                            [](const TGlobalValue& g) { return !g.path.empty(); }),
+                             scalars.globalValues.end());
+  ASSERT_EQ(2u, scalars.globalValues.size());
+  std::string v3 = SaveScriptCode(scalars);
+  std::string v2 = v3.substr(0, v3.size() - 2 * 12);
+  for (const TGlobalValue& g : scalars.globalValues)
+    for (uint32_t w : {g.global, g.constant})
+      for (int b = 0; b < 4; ++b) v2 += static_cast<char>(w >> (8 * b));
+  v2[8] = 2;
+  TScriptRuntime rt2;
+  rt2.Load(v2);
+  EXPECT_EQ("5x", CallStr(rt2, "Get"));
+  // an unknown later version is refused
+  v3[8] = static_cast<char>(kCodeVersion + 1);
+  EXPECT_THROW(LoadScriptCode(v3), orvo::Exception);
+  // element paths must follow the shapes
+  auto withPath = [&](std::vector<uint32_t> path) {
+    TScriptCode bad = code;
+    for (TGlobalValue& g : bad.globalValues)
+      if (!g.path.empty()) g.path = path;
+    return bad;
+  };
+  EXPECT_NO_THROW(ValidateScriptCode(withPath({1, 1})));
+  EXPECT_THROW(ValidateScriptCode(withPath({2, 0})), orvo::Exception);     // past the array
+  EXPECT_THROW(ValidateScriptCode(withPath({0})), orvo::Exception);        // a string into a row
+  EXPECT_THROW(ValidateScriptCode(withPath({0, 0, 0})), orvo::Exception);  // below a string
+  EXPECT_THROW(ValidateScriptCode(withPath(std::vector<uint32_t>(kMaxGlobalValuePath + 1, 0))), orvo::Exception);
+}
+
+TEST(RuntimeHost, ExceptionInstructionsAreValidated) {
+  TNativeDeclarations none;
+  TCompileResult c = CompileScript(R"(
+type EMine = class(Exception);
+function Run: String;
+var E: Exception;
+begin
+  E := EMine.Create('m');
+  try
+    raise E;
+  except
+    on X: EMine do Result := X.ClassName;
+  end;
+end;
+begin end.)", "e.pas", none);
+  ASSERT_TRUE(c.Ok()) << c.errors[0];
+  TScriptCode code = LoadScriptCode(c.code);
+  bool sawNew = false;
+  for (TProcCode& p : code.procs)
+    for (uint32_t& w : p.code)
+      if (WordOp(w) == TOp::ExcNew) {
+        sawNew = true;
+        TScriptCode bad = code;
+        for (TProcCode& bp : bad.procs)
+          for (uint32_t& bw : bp.code)
+            if (WordOp(bw) == TOp::ExcNew) bw = MakeWord(TOp::ExcNew, static_cast<uint32_t>(bad.constants.size()));
+        EXPECT_THROW(ValidateScriptCode(bad), orvo::Exception);
+        // a constant that is no class list (a number)
+        TConstant k;
+        k.kind = TConstant::kInt;
+        bad.constants.push_back(k);
+        EXPECT_THROW(ValidateScriptCode(bad), orvo::Exception);
+      }
+  EXPECT_TRUE(sawNew);
+  TScriptRuntime rt;
+  rt.Load(c.code);
+  EXPECT_EQ("EMine", CallStr(rt, "Run"));
+}
+
+TEST(RuntimeHost, VarStringsAreMadeUniqueBeforeTheEngineWritesThroughThem) {
+  // as CastStringToInteger does for CallDLLProc: the engine writes into the characters of a var string
+  TScriptRuntime rt;
+  rt.RegisterFunction("procedure Poke(var S: String);", [](TNativeCall& c) {
+    if (std::string* s = c.UniqueVarStr(0)) (*s)[0] = '!';
+    return true;
+  });
+  Load(rt, R"(
+const Fixed = 'const';
+function Run: String;
+var A, B, C: String;
+begin
+  A := 'abc';
+  B := A;
+  Poke(A);
+  C := Fixed;
+  Poke(C);
+  Result := A + ' ' + B + ' ' + C + ' ' + Fixed;
+end;
+begin end.)");
+  EXPECT_EQ("!bc abc !onst const", CallStr(rt, "Run"));
+  EXPECT_EQ("!bc abc !onst const", CallStr(rt, "Run"));  // the constant stayed as it was
+}
+
+TEST(RuntimeHost, StandardClassesReadAndWriteFiles) {
+  // a 2x3 bitmap with a BITMAPINFOHEADER, written beside the test (in the build tree)
+  std::string bmp = "BM";
+  auto u32 = [&](uint32_t v) {
+    for (int b = 0; b < 4; ++b) bmp += static_cast<char>(v >> (8 * b));
+  };
+  u32(54 + 24);
+  u32(0);
+  u32(54);
+  u32(40);
+  u32(2);
+  u32(static_cast<uint32_t>(-3));  // top-down
+  bmp += std::string("\x01\x00\x18\x00", 4);
+  bmp += std::string(24 + 24, '\0');
+  const std::string work = ORVO_PASCAL_WORK "/";
+  {
+    std::ofstream out(work + "host-test.bmp", std::ios::binary);
+    out << bmp;
+  }
+  {
+    std::ofstream out(work + "host-test-bad.bmp", std::ios::binary);
+    out << "BMxx";
+  }
+  TScriptRuntime rt;
+  rt.RegisterFunction("function Work: String;", [&](TNativeCall& c) {
+    c.SetResultStr(work);
+    return true;
+  });
+  Load(rt, R"(
+function Run: String;
+var L: TStringList; B, C: TBitmap;
+begin
+  L := TStringList.Create;
+  try
+    L.Add('first');
+    L.Add('second line');
+    L.SaveToFile(Work + 'host-test.txt');
+    L.Clear;
+    L.LoadFromFile(Work + 'host-test.txt');
+    Result := IntToStr(L.Count) + ' ' + L[1];
+  finally
+    L.Free;
+  end;
+  B := TBitmap.Create;
+  Result := Result + ' ' + BoolToStr(B.Empty);
+  B.LoadFromFile(Work + 'host-test.bmp');
+  C := TBitmap.Create;
+  C.Assign(B);
+  Result := Result + ' ' + IntToStr(C.Width) + 'x' + IntToStr(C.Height) + ' ' + BoolToStr(C.Empty);
+  try
+    B.LoadFromFile(Work + 'host-test-bad.bmp');
+  except
+    Result := Result + ' ' + GetExceptionMessage;
+  end;
+  try
+    L.LoadFromFile('no-such-file.txt');
+  except
+    Result := Result + ' / ' + GetExceptionMessage;
+  end;
+end;
+function Streams: String;
+var F, G: TFileStream; Buf: AnsiString; N: Integer;
+begin
+  F := TFileStream.Create(Work + 'host-test.bin', fmCreate);
+  F.WriteBuffer('header', 6);
+  N := F.Write('payload', 3);
+  F.Free;
+  F := TFileStream.Create(Work + 'host-test.bin', fmOpenRead or fmShareDenyWrite);
+  SetLength(Buf, 4);
+  F.Seek(2, soFromBeginning);
+  N := F.Read(Buf, 4);
+  Result := IntToStr(F.Size) + ' ' + Buf + ' ' + IntToStr(N) + ' ' + IntToStr(F.Position);
+  G := TFileStream.Create(Work + 'host-test-copy.bin', fmCreate);
+  Result := Result + ' ' + IntToStr(G.CopyFrom(F, 0)) + ' ' + IntToStr(G.Size);
+  G.Free;
+  try
+    F.Write('x', 1);
+  except
+    Result := Result + ' / ' + GetExceptionMessage;
+  end;
+  F.Position := 8;
+  try
+    F.ReadBuffer(Buf, 4);
+  except
+    Result := Result + ' / ' + GetExceptionMessage;
+  end;
+  F.Free;
+  try
+    TFileStream.Create(Work + 'no-such.bin', fmOpenRead);
+  except
+    Result := Result + ' / ' + Copy(GetExceptionMessage, 1, 16);
+  end;
+end;
+begin end.)");
+  EXPECT_EQ("2 second line True 2x3 False Bitmap image is not valid / Access to a freed object", CallStr(rt, "Run"));
+  EXPECT_EQ("9 ader 4 6 9 9 / Stream write error / Stream read error / Cannot open file", CallStr(rt, "Streams"));
 }
 
 TEST(RuntimeHost, DamagedCodeIsRefusedOrHarmless) {

@@ -3,13 +3,21 @@
 // comments in order. "// expect runtime error: TEXT" says Main ends with that
 // script error, "// expect error line: N" at which source line, and
 // "// expect compile error: TEXT" that compiling gives exactly that error.
+// Cases also see a test class with an owner, as the engine's controls have:
+//   TTestItem = class: constructor Create(AOwner: TTestItem); Name: String;
+//   ChildCount: Integer; Free frees the item and the items it owns;
+//   TTestLabel = class(TTestItem): Caption: String, created by TTestItem's constructor.
+// and the engine's event prototypes (a routine named like an event must match it).
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "pascal/Compiler.h"
+#include "pascal/EventDeclarations.h"
 #include "pascal/Runtime.h"
 
 using namespace orvo::pascal;
@@ -53,6 +61,79 @@ std::vector<std::string> CaseFiles() {
   return files;
 }
 
+// An engine-like object: an owner frees what it owns, and tells the runtime,
+// so script references to the children become freed references.
+struct TTestItem {
+  virtual ~TTestItem();
+  TScriptRuntime* rt = nullptr;
+  TTestItem* owner = nullptr;
+  std::vector<TTestItem*> children;
+  std::string name;
+};
+TTestItem::~TTestItem() {
+  while (!children.empty()) delete children.back();
+  if (owner) owner->children.erase(std::find(owner->children.begin(), owner->children.end(), this));
+  rt->ObjectFreed(this);
+}
+struct TTestLabel : TTestItem {
+  std::string caption;
+};
+
+// The items without owner that the script did not free.
+struct TTestItems {
+  std::vector<TTestItem*> roots;
+  ~TTestItems() {
+    for (TTestItem* r : roots) delete r;
+  }
+};
+
+void RegisterTestItem(TScriptRuntime& rt, TTestItems& items) {
+  TClassDecl decl;
+  decl.name = "TTestItem";
+  decl.properties.push_back({"Name", "String", {}, true, true, false});
+  decl.properties.push_back({"ChildCount", "Integer", {}, true, false, false});
+  decl.constructors.push_back("constructor Create(AOwner: TTestItem);");
+  const int labelClass = static_cast<int>(rt.Declarations().classes.size()) + 1;
+  rt.RegisterClass(decl, [&rt, &items, labelClass](const std::string& member, TMemberKind kind, TNativeCall& c) {
+    if (kind == TMemberKind::Constructor) {
+      // the one constructor makes items and labels
+      TTestItem* item = c.SelfClass() == labelClass ? new TTestLabel : new TTestItem;
+      item->rt = &rt;
+      item->owner = static_cast<TTestItem*>(c.Object(0));
+      if (item->owner) item->owner->children.push_back(item);
+      else items.roots.push_back(item);
+      c.SetResultObject(item, c.SelfClass() == labelClass ? "TTestLabel" : "TTestItem");
+      return true;
+    }
+    auto* self = static_cast<TTestItem*>(c.Self());
+    if (kind == TMemberKind::Free) {
+      auto root = std::find(items.roots.begin(), items.roots.end(), self);
+      if (root != items.roots.end()) items.roots.erase(root);
+      delete self;
+    } else if (member == "NAME" && kind == TMemberKind::GetProperty) {
+      c.SetResultStr(self->name);
+    } else if (member == "NAME" && kind == TMemberKind::SetProperty) {
+      self->name = c.Str(0);
+    } else if (member == "CHILDCOUNT") {
+      c.SetResultInt(static_cast<int64_t>(self->children.size()));
+    } else {
+      return false;
+    }
+    return true;
+  });
+  TClassDecl label;
+  label.name = "TTestLabel";
+  label.parent = "TTestItem";
+  label.properties.push_back({"Caption", "String", {}, true, true, false});
+  rt.RegisterClass(label, [](const std::string& member, TMemberKind kind, TNativeCall& c) {
+    if (member != "CAPTION" || (kind != TMemberKind::GetProperty && kind != TMemberKind::SetProperty)) return false;
+    auto* self = static_cast<TTestLabel*>(static_cast<TTestItem*>(c.Self()));
+    if (kind == TMemberKind::GetProperty) c.SetResultStr(self->caption);
+    else self->caption = c.Str(0);
+    return true;
+  });
+}
+
 class ScriptCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(ScriptCase, Runs) {
@@ -63,6 +144,9 @@ TEST_P(ScriptCase, Runs) {
   const TExpect expect = ReadExpectations(src);
 
   TScriptRuntime rt;
+  TTestItems items;  // freed before the runtime
+  RegisterTestItem(rt, items);
+  for (const std::string& d : SetupEventDeclarations()) rt.RegisterEvent(d);
   std::vector<std::string> output;
   rt.RegisterFunction("procedure Log(S: String);", [&](TNativeCall& c) {
     output.push_back(c.Str(0));

@@ -43,4 +43,42 @@ expect_grep '^Runtime Error \(at 3:[0-9]*\): Division by zero$' "$dir/crash.out"
 expect_grep -F 'at ok.pas(16:3)' "$dir/crash.out"
 expect_code 1 "$pack" script "$dir/ok.pas" --call Nothing >"$dir/nothing.out" 2>&1
 expect_grep -F 'Could not call proc "Nothing"' "$dir/nothing.out"
+# event functions are checked against the engine's prototypes
+printf 'function NextButtonClick(CurPage: String): Boolean;\nbegin\n  Result := True;\nend;\nbegin end.\n' >"$dir/event.pas"
+expect_code 1 "$pack" script "$dir/event.pas" >"$dir/event.out" 2>&1
+expect_eq "$(cat "$dir/event.out")" \
+  "event.pas(1:10): Error: Invalid prototype for 'NextButtonClick': expected 'function NextButtonClick(CurPageID: Integer): Boolean;'" \
+  "event prototype"
+
+# The engine's declarations: portable support functions run here, the version
+# functions with --windows, and a function that needs Windows says so by name.
+cat >"$dir/api.pas" <<'PAS'
+function Paths: String;
+var S: String;
+begin
+  S := 'a-b';
+  StringChange(S, '-', '+');
+  Result := AddBackslash(ExtractFileDir('C:\x\y.txt')) + S + Format2('%s%s', '!', '?');
+end;
+function Version: Integer;
+begin
+  Result := InstallOnThisVersion('4.1,5.0', '0,0');
+end;
+function Registry: Boolean;
+begin
+  Result := RegKeyExists(HKEY_CURRENT_USER, 'Software');
+end;
+begin end.
+PAS
+"$pack" script "$dir/api.pas" --call Paths >"$dir/paths.out"
+expect_grep '^result: C:\\x\\a\+b!\?$' "$dir/paths.out"
+"$pack" script "$dir/api.pas" --windows nt:5.1.2600:2 --call Version >"$dir/version.out"
+expect_grep '^result: 0$' "$dir/version.out"
+"$pack" script "$dir/api.pas" --windows nt:4.0.1381 --call Version >"$dir/version4.out"
+expect_grep '^result: 2$' "$dir/version4.out"
+expect_code 1 "$pack" script "$dir/api.pas" --call Version >"$dir/noversion.out" 2>&1
+expect_grep '"InstallOnThisVersion" needs Windows and is not available in orvo-pack script \(give --windows VERSION\)' "$dir/noversion.out"
+expect_code 1 "$pack" script "$dir/api.pas" --call Registry >"$dir/registry.out" 2>&1
+expect_grep '^Runtime Error \(at [0-9]+:[0-9]+\): "RegKeyExists" needs Windows and is not available in orvo-pack script$' "$dir/registry.out"
+expect_code 2 "$pack" script "$dir/api.pas" --windows xp --call Version >"$dir/badwin.out" 2>&1
 echo ok

@@ -64,7 +64,7 @@ box() { # text
   printf '%s\n' "Defaulting to OK for suppressed message box (OK):" "$1" "Got EAbort exception." \
     "Deinitializing Setup." "Log closed."
 }
-success_tail=$(printf '%s\n' "Created temporary directory: <tmp>" "The wizard is not available in this build." \
+success_tail=$(printf '%s\n' "Created temporary directory: <tmp>" "Installing is not part of this build: the wizard reached the installing page; nothing was installed." \
   "Deinitializing Setup." "Log closed.")
 
 # The variants are written beside a copy of the demo project, whose relative
@@ -75,7 +75,7 @@ cp -r "$here/examples/demo" "$demo"
 # 1. The example package, slices layout.
 expect_ok "$pack" build "$demo/demo.json" -o "$work/slices" >"$work/pack-slices.out" 2>&1
 run "$work/slices.log" "$work/slices/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
-check "slices package: initialization succeeds, no wizard, exit code 1" 1 "$rc" \
+check "slices package: initialization succeeds, the silent wizard reaches the installing step, exit code 3" 3 "$rc" \
   "$(head_lines "$(winpath "$work/slices/setup.exe")"; echo "$success_tail")" "$work/slices.log"
 tmp=$(cat "$work/last-tempdir" 2>/dev/null || echo "")
 unixtmp=$(echo "${tmp#C:}" | tr '\\' '/')
@@ -88,7 +88,7 @@ sed 's/"Layout": "slices"/"Layout": "loader"/' "$demo/demo.json" >"$demo/loader.
 expect_differ "$demo/loader.json" "$demo/demo.json"
 expect_ok "$pack" build "$demo/loader.json" -o "$work/loader" >"$work/pack-loader.out" 2>&1
 run "$work/loader.log" "$work/loader/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
-check "loader package: setup data read from the loader's file" 1 "$rc" \
+check "loader package: setup data read from the loader's file" 3 "$rc" \
   "$(head_lines "$(winpath "$work/loader/setup.exe")"; echo "$success_tail")" "$work/loader.log"
 
 # 2b. zlib data with encryption: the package's _ovdecmp.dll and _ovcrypt.dll
@@ -98,7 +98,7 @@ sed 's/"Compression": {"Method": "lzma"/"Password": "secret", "Compression": {"M
 expect_differ "$demo/zlib.json" "$demo/demo.json"
 expect_ok "$pack" build "$demo/zlib.json" -o "$work/zlib" >"$work/pack-zlib.out" 2>&1
 run "$work/zlib.log" "$work/zlib/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /PASSWORD=secret
-check "zlib and encrypted package: both libraries bound" 1 "$rc" \
+check "zlib and encrypted package: both libraries bound" 3 "$rc" \
   "$(head_lines "$(winpath "$work/zlib/setup.exe")"; echo "$success_tail")" "$work/zlib.log"
 
 # 3. A missing "-0.bin" beside the engine.

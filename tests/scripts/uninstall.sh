@@ -77,5 +77,31 @@ cp "$drive_c/UninstC/unins000.exe" "$drive_c/UninstD/unins000.exe"
 uninstall UninstD 1 /VERYSILENT /SUPPRESSMSGBOXES
 require_file "$drive_c/UninstD/unins000.exe"
 require_file "$drive_c/UninstC/readme.txt"
-rm -rf "${drive_c:?}/UninstC" "${drive_c:?}/UninstD" "${drive_c:?}/UninstA" "${drive_c:?}/UninstB"
+# Interactive: Cancel on the confirmation keeps everything and exits 1; OK
+# removes the application and the final message is answered.
+click=$win32/tests/uninstall/click/orvo_uninstclick.exe
+require_file "$click"
+install_demo UninstE
+rc=0
+"$here/scripts/wine-run.sh" "$drive_c/UninstE/unins000.exe" "/LOG=$(winpath "$work/uninstall-E1.log")" \
+  >"$work/uninstall-E1.out" 2>&1 &
+upid=$!
+expect_ok "$here/scripts/wine-run.sh" "$click" "Orvo Demo Uninstall" bCancel >"$work/click-E1.out" 2>&1
+wait "$upid" || rc=$?
+expect_eq "$rc" 1 "exit code"
+require_file "$drive_c/UninstE/readme.txt" "$drive_c/UninstE/unins000.exe" "$drive_c/UninstE/unins000.dat"
+expect_no_grep 'Starting the uninstallation process' "$work/uninstall-E1.log"
+rc=0
+"$here/scripts/wine-run.sh" "$drive_c/UninstE/unins000.exe" "/LOG=$(winpath "$work/uninstall-UninstE.log")" \
+  >"$work/uninstall-E2.out" 2>&1 &
+upid=$!
+expect_ok "$here/scripts/wine-run.sh" "$click" "Orvo Demo Uninstall" bOK >"$work/click-E2.out" 2>&1
+expect_ok "$here/scripts/wine-run.sh" "$click" "Orvo Demo Uninstall" OK >"$work/click-E3.out" 2>&1
+wait "$upid" || rc=$?
+expect_eq "$rc" 0 "exit code"
+for _ in $(seq 1 150); do grep -q 'Log closed\.' "$work/uninstall-UninstE.log" 2>/dev/null && break; sleep 0.1; done
+gone UninstE
+expect_grep 'Removed all\? Yes' "$work/uninstall-UninstE.log"
+
+rm -rf "${drive_c:?}/UninstE" "${drive_c:?}/UninstC" "${drive_c:?}/UninstD" "${drive_c:?}/UninstA" "${drive_c:?}/UninstB"
 echo "uninstall: passed"

@@ -193,6 +193,66 @@ TEST_F(Ui, BitmapImageSizesCentresAndReplacesAColour) {
   EXPECT_EQ(GetPixel(mem.Get(), 0, 0), RGB(0, 255, 0));
 }
 
+// Without a back colour the control is transparent around the bitmap: its
+// window is cut to the bitmap, so a point beside the bitmap belongs to the
+// parent and nothing is painted there; a back colour or a covering bitmap
+// makes it opaque again.
+TEST_F(Ui, BitmapImageWithoutBackColorIsTransparentAroundTheBitmap) {
+  form->SetBounds(100, 100, 300, 200);
+  form->Show();
+  auto* img = new TTestImage(form);
+  img->SetBounds(10, 10, 40, 40);
+  img->SetParent(form);
+  img->SetCenter(true);
+  img->SetBitmap(SolidBitmap(10, 8, RGB(0, 0, 255), RGB(255, 0, 0)));
+  img->SetBackColor(clNone);
+  HWND w = img->Handle();
+  auto shape = [&](RECT& box) {
+    THRgn rgn(CreateRectRgn(0, 0, 0, 0));
+    int kind = GetWindowRgn(w, rgn.Get());
+    if (kind != ERROR) GetRgnBox(rgn.Get(), &box);
+    return kind;
+  };
+  auto owner = [&](int x, int y) {  // the window under a point of the form's client area
+    POINT p{x, y};
+    ClientToScreen(form->Handle(), &p);
+    return WindowFromPoint(p);
+  };
+  RECT box{};
+  ASSERT_EQ(shape(box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 15);
+  EXPECT_EQ(box.top, 16);
+  EXPECT_EQ(box.right, 25);
+  EXPECT_EQ(box.bottom, 24);
+  EXPECT_EQ(owner(10 + 20, 10 + 20), w);              // on the bitmap
+  EXPECT_EQ(owner(10 + 2, 10 + 2), form->Handle());   // beside it: the parent
+  // Nothing is painted around the bitmap.
+  TWindowDC screen;
+  TMemoryDC mem(screen.Get());
+  THBitmap target(CreateCompatibleBitmap(screen.Get(), 40, 40));
+  TSelectObject sel(mem.Get(), target.Get());
+  RECT all{0, 0, 40, 40};
+  THBrush marker(CreateSolidBrush(RGB(1, 2, 3)));
+  FillRect(mem.Get(), &all, marker.Get());
+  img->Paint(mem.Get());
+  EXPECT_EQ(GetPixel(mem.Get(), 2, 2), RGB(1, 2, 3));
+  EXPECT_EQ(GetPixel(mem.Get(), 16, 17), RGB(0, 0, 255));
+  // No bitmap: nothing of the control is left.
+  img->SetBitmap(nullptr);
+  EXPECT_EQ(shape(box), NULLREGION);
+  // Opaque: with a back colour, or a bitmap that covers the control.
+  img->SetBitmap(SolidBitmap(10, 8, RGB(0, 0, 255), RGB(255, 0, 0)));
+  img->SetBackColor(clWhite);
+  EXPECT_EQ(shape(box), ERROR);
+  EXPECT_EQ(owner(10 + 2, 10 + 2), w);
+  img->SetBackColor(clNone);
+  img->SetStretch(true);
+  EXPECT_EQ(shape(box), ERROR);
+  img->SetStretch(false);
+  img->SetAutoSize(true);  // the control takes the bitmap's size
+  EXPECT_EQ(shape(box), ERROR);
+}
+
 TEST_F(Ui, RichEditViewerShowsRtfAndPlainText) {
   auto* v = new TRichEditViewer(form);
   v->SetParent(form);
@@ -419,6 +479,48 @@ TEST(UiHelpersTest, FontsWidthsAndAccelerators) {
     int w = GetTextWidth(dc.Get(), L"C:\\...\\chat.dll", false);
     EXPECT_EQ(MinimizePathName(p, font, w), L"C:\\...\\chat.dll");
   }
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+BOOL CALLBACK CountChild(HWND, LPARAM lp) {
+  ++*reinterpret_cast<int*>(lp);
+  return TRUE;
+}
+
+TEST(UiWindows, AGrandchildsHandleFirstMakesEachWindowOnce) {
+  TApplication::Instance().Initialize();
+  TForm f(nullptr);
+  auto* panel = new TPanel(&f);
+  panel->SetParent(&f);
+  auto* button = new TButton(&f);
+  button->SetParent(panel);
+  HWND b = button->Handle();  // creates the form, and with it the panel and the button
+  int n = 0;
+  EnumChildWindows(f.Handle(), &CountChild, reinterpret_cast<LPARAM>(&n));
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(GetParent(b), panel->Handle());
+}
+
+TEST(UiWindows, AUsersClickOnARadioButtonIsReportedAndUnchecksTheOthers) {
+  TApplication::Instance().Initialize();
+  TForm f(nullptr);
+  auto* a = new TRadioButton(&f);
+  a->SetParent(&f);
+  auto* b = new TRadioButton(&f);
+  b->SetParent(&f);
+  f.Handle();
+  a->SetChecked(true);
+  int clicks = 0;
+  b->OnClick = [&](TObject*) { ++clicks; };
+  SendMessageW(b->Handle(), BM_CLICK, 0, 0);  // as a mouse click does
+  EXPECT_TRUE(b->Checked());
+  EXPECT_FALSE(a->Checked());
+  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

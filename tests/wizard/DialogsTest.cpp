@@ -131,6 +131,80 @@ TEST_F(FolderTree, FriendlyTreeOffGivesLines) {
   EXPECT_TRUE(style & TVS_SINGLEEXPAND);
 }
 
+void SetFriendlyTreeSetting(bool off) {
+  HKEY key;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Advanced", 0,
+                            nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  DWORD zero = 0;
+  if (off) RegSetValueExW(key, L"FriendlyTree", 0, REG_DWORD, reinterpret_cast<BYTE*>(&zero), 4);
+  else RegDeleteValueW(key, L"FriendlyTree");
+  RegCloseKey(key);
+}
+
+// A press on each part of a node's row, with the friendly tree on and off:
+// anywhere but the button selects; in friendly mode the label, the icon and
+// the indentation also expand; the button toggles without selecting.
+TEST_F(FolderTree, PressesSelectAndInFriendlyModeExpand) {
+  struct Case {
+    bool friendly;
+    UINT part;
+    const char* name;
+    bool selects;
+    int expands;  // 1 expanded, 0 not, -1 left to the single-expand style, which expands what it selects
+  };
+  const Case cases[] = {
+      {true, TVHT_ONITEMLABEL, "friendly label", true, 1},
+      {true, TVHT_ONITEMICON, "friendly icon", true, 1},
+      {true, TVHT_ONITEMINDENT, "friendly indentation", true, 1},
+      {true, TVHT_ONITEMRIGHT, "friendly right of the label", true, -1},
+      {true, TVHT_ONITEMBUTTON, "friendly button", false, 1},
+      {false, TVHT_ONITEMLABEL, "lines label", true, 0},
+      {false, TVHT_ONITEMICON, "lines icon", true, 0},
+      {false, TVHT_ONITEMINDENT, "lines indentation", true, 0},
+      {false, TVHT_ONITEMRIGHT, "lines right of the label", true, 0},
+      {false, TVHT_ONITEMBUTTON, "lines button", false, 1},
+  };
+  for (const Case& c : cases) {
+    SetFriendlyTreeSetting(!c.friendly);
+    TFolderTreeView t(form);
+    t.SetBounds(0, 0, 300, 300);
+    t.SetParent(form);
+    HWND w = t.Handle();
+    SetFriendlyTreeSetting(false);
+    ASSERT_EQ((GetWindowLongW(w, GWL_STYLE) & TVS_SINGLEEXPAND) != 0, c.friendly) << c.name;
+    t.ChangeDirectory(root + L"\\Apps", false);
+    HTREEITEM apps = TreeView_GetSelection(w);
+    HTREEITEM parent = TreeView_GetParent(w, apps);
+    ASSERT_NE(parent, nullptr);
+    TreeView_SelectItem(w, parent);
+    TreeView_Expand(w, parent, TVE_EXPAND);
+    TreeView_Expand(w, apps, TVE_COLLAPSE);
+    TreeView_EnsureVisible(w, apps);
+    // The first point of the row that the tree itself puts on the wanted part.
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) = apps;
+    ASSERT_TRUE(SendMessageW(w, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)));
+    const int y = (label.top + label.bottom) / 2;
+    int x = -1;
+    for (int px = 0; px < 300 && x < 0; ++px) {
+      TVHITTESTINFO hit{};
+      hit.pt = {px, y};
+      if (TreeView_HitTest(w, &hit) == apps && (hit.flags & c.part)) x = px;
+    }
+    ASSERT_GE(x, 0) << c.name;
+    if (c.part == TVHT_ONITEMLABEL) x = (label.left + label.right) / 2;
+    // The release is queued first: a tree that tracks the press waits for it.
+    PostMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    TApplication::Instance().ProcessMessages();
+    EXPECT_EQ(TreeView_GetSelection(w) == apps, c.selects) << c.name;
+    if (c.expands >= 0)
+      EXPECT_EQ((TreeView_GetItemState(w, apps, TVIS_EXPANDED) & TVIS_EXPANDED) != 0, c.expands == 1) << c.name;
+    if (c.selects) EXPECT_EQ(t.Directory(), root + L"\\Apps") << c.name;
+  }
+}
+
 TEST(SelectFolder, AppendModePutsTheNewNameAfterTheSelectedFolder) {
   TApplication::Instance().Initialize();
   std::wstring root = TempDir(L"append");

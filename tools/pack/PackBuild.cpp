@@ -28,6 +28,7 @@
 #include "formats/SliceNames.h"
 #include "formats/static_codecs/StaticCodecs.h"
 #include "pascal/Compiler.h"
+#include "scriptapi/ScriptDeclarations.h"
 #include "pascal/Runtime.h"
 
 namespace fs = std::filesystem;
@@ -308,13 +309,13 @@ int RunBuild(const std::vector<std::string>& args) {
   BuildLanguages(p, d);
 
   if (!p.ScriptFile.empty()) {
-    // Compiled against the declarations the script runtime knows (the built-in
-    // routines); a call the runtime does not declare is a compile error.
+    // Compiled against the engine's declaration table (the built-in routines,
+    // the support functions, types, constants and classes); a call the engine
+    // does not declare is a compile error.
     const std::string path = Resolve(p, p.ScriptFile);
     const std::string source = ReadWholeFile(path, p.Path + ": Script");
-    pascal::TScriptRuntime runtime;
     pascal::TCompileResult compiled =
-        pascal::CompileScript(source, fs::path(path).filename().string(), runtime.Declarations());
+        pascal::CompileScript(source, fs::path(path).filename().string(), scriptapi::ScriptDeclarations());
     if (!compiled.Ok()) {
       std::string text = p.Path + ": Script: the script does not compile:";
       for (const auto& e : compiled.errors) text += "\n  " + e;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pascal/Compiler.h"
+#include "pascal/EventDeclarations.h"
 #include "pascal/Runtime.h"
 
 using namespace orvo::pascal;
@@ -12,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string src(reinterpret_cast<const char*>(data), size);
   TScriptRuntime rt;
   rt.RegisterFunction("procedure Log(S: String);", [](TNativeCall&) { return true; });
+  for (const std::string& d : SetupEventDeclarations()) rt.RegisterEvent(d);
   TCompileResult c = CompileScript(src, "fuzz.pas", rt.Declarations());
   if (!c.Ok()) return 0;
   rt.Load(c.code);

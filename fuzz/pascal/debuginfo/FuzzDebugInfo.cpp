@@ -1,6 +1,7 @@
 // Bytes in, load as script debug information: it loads or raises its own
 // error. What loads saves back to the same bytes (the format has one spelling
-// of each content), and its line lookups answer for any position.
+// of each content), and its line lookups answer for any position; entries
+// marked as continuations (kLineContinues) are no line starts.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -30,7 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < n && i < 64; ++i) {
       const TLineEntry& e = info.procs[proc].lines[i];
       uint32_t line = 0, col = 0;
-      if (!info.FindLine(proc, e.pos, line, col) || !info.IsLineStart(proc, e.pos)) std::abort();
+      // a position is a line start when an entry there is not a continuation of a statement's earlier line
+      bool start = false;
+      for (const TLineEntry& other : info.procs[proc].lines)
+        if (other.pos == e.pos && !(other.col & kLineContinues)) start = true;
+      if (!info.FindLine(proc, e.pos, line, col) || info.IsLineStart(proc, e.pos) != start) std::abort();
     }
   }
   return 0;

@@ -106,6 +106,26 @@ TEST(FileExtractor, ReadsDataInsideTheSetupFileWithoutSliceHeaders) {
   EXPECT_EQ(fs.Opened, std::vector<std::string>{"C:\\pkg\\setup.exe"});
 }
 
+// The count of slices per disk names slice files; data inside the setup file
+// never reads it, and slices refuse a count below 1 instead of dividing by it.
+TEST(FileExtractor, SliceCountPerDiskMattersOnlyForSlices) {
+  Bytes data = ToBytes("inside the setup program");
+  Bytes exe(4096, 'M');
+  Append(exe, HandChunk(data));
+  for (int32_t perDisk : {0, -1}) {
+    TMemoryFiles fs;
+    fs.Files["C:\\pkg\\setup.exe"] = exe;
+    fs.Files["C:\\pkg\\setup-1.bin"] = HandSlice(HandChunk(data));
+    TFileExtractorSettings inside = SliceSettings(perDisk);
+    inside.FileDataOffset = 4096;
+    TFileExtractor x(inside, fs);
+    EXPECT_EQ(Extract(x, Loc(0, 0, data, int64_t(data.size()))), data) << perDisk;
+    TFileExtractor y(SliceSettings(perDisk), fs);
+    EXPECT_EQ(ErrorOf([&] { Extract(y, Loc(12, 0, data, int64_t(data.size()))); }), kCorrupted) << perDisk;
+    EXPECT_EQ(fs.Opened, std::vector<std::string>{"C:\\pkg\\setup.exe"}) << perDisk;
+  }
+}
+
 TEST(FileExtractor, DecryptsAHandBuiltEncryptedChunk) {
   const uint8_t salt[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   Bytes data = Pattern(3000, 9);

@@ -172,6 +172,49 @@ TEST_F(UninstallLog, AppendKeepsOldBlocks) {
   EXPECT_EQ(renamed.Count(), 16);
 }
 
+// A memory stream whose nth write or flush fails, as a full disk would.
+class TFailingStream : public TMemoryStream {
+public:
+  TFailingStream(const std::string& data, int failAt) : TMemoryStream(data), failAt_(failAt) {}
+  void Write(const void* buffer, uint32_t count) override {
+    Step();
+    TMemoryStream::Write(buffer, count);
+  }
+  void Flush() override { Step(); }
+  bool Failed() const { return failed_; }
+
+private:
+  void Step() {
+    if (!failed_ && ++calls_ == failAt_) {
+      failed_ = true;
+      throw EFileError(112);
+    }
+  }
+  int failAt_, calls_ = 0;
+  bool failed_ = false;
+};
+
+TEST_F(UninstallLog, AFailedAppendLeavesTheEarlierLogAsItWas) {
+  const std::string old = HandBuiltLog();
+  TTestLog more;
+  more.AppId = "MyApp";
+  // Enough data for two blocks, so the failure can come between them.
+  more.Add(utDeletePath, {std::string(5000, 'd')}, utDeletePath_IsDir);
+  more.Add(utRemoveFile, {"file"}, 0);
+  int n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE(n);
+    TFailingStream file(old, n);
+    try {
+      more.Save(file, true, false, "unins000.dat");
+    } catch (const EFileError&) {
+    }
+    if (!file.Failed()) break;
+    EXPECT_EQ(std::string(file.Data().begin(), file.Data().end()), old);
+  }
+  EXPECT_GT(n, 4);  // blocks, the flush before the header, the header, the last flush
+}
+
 TEST_F(UninstallLog, AppendRefusesAnEndOffsetOutsideTheFile) {
   for (uint32_t end : {0x7FFFFFF0u, 100u}) {
     std::string f = HandBuiltLog();

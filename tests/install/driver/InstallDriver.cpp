@@ -21,7 +21,13 @@
 //                        with `code` (api "*" = any call); persistent with
 //                        ":p" appended
 //   /CANCELAFTER=n       press Cancel after the nth progress change
-// It prints "install: succeeded" or "install: failed", and with /FAULT
+//   /CANCELIN=name       press Cancel at the first progress change while a
+//                        file whose name ends in `name` is being installed
+//   /NOTADMIN            run as a user without administrative rights
+//   /LOCK=file           hold the file open without sharing during the
+//                        installation, as a running program holds its files
+// It prints "install: succeeded" or "install: failed", "progress: P of T" (the
+// bar's last position and its total), and with /FAULT
 // "fault: fired" or "fault: not reached" and "fault calls: N", and exits with
 // SetupExitCode (0 on success, 4 failed, 5 cancelled), or 1 when setup
 // initialization failed.
@@ -36,6 +42,7 @@
 #include "base/StringFunc.h"
 #include "install/InstallStatus.h"
 #include "install/RunInstallation.h"
+#include "setup/AppExceptionHandler.h"
 #include "setup/ExpandConst.h"
 #include "setup/InitSetupSession.h"
 #include "setup/Logging.h"
@@ -44,6 +51,7 @@
 #include "setup/TopLevelException.h"
 #include "win/Application.h"
 #include "win/FileFunc.h"
+#include "win/HandleTypes.h"
 #include "win/SysErrorMessage.h"
 #include "win/Syscall.h"
 
@@ -72,20 +80,32 @@ void AddList(TSimpleStringList& list, const std::string& csv) {
 // Presses Cancel after a number of progress changes; records the texts shown.
 class TDriverView : public TInstallingPageView {
 public:
-  explicit TDriverView(int cancelAfter) : cancelAfter_(cancelAfter) {}
+  TDriverView(int cancelAfter, const std::string& cancelIn)
+      : cancelAfter_(cancelAfter), cancelIn_(cancelIn.begin(), cancelIn.end()) {}
   void SetStatusText(const std::wstring&) override {}
-  void SetFileNameText(const std::wstring&, bool) override {}
+  void SetFileNameText(const std::wstring& name, bool) override {
+    inFile_ = !cancelIn_.empty() && name.size() >= cancelIn_.size() &&
+              name.compare(name.size() - cancelIn_.size(), cancelIn_.size(), cancelIn_) == 0;
+  }
   void SetProgress(uint64_t position, uint64_t total) override {
+    last_ = position;
+    total_ = total;
     if (position > total) std::printf("progress: beyond total (%llu of %llu)\n", static_cast<unsigned long long>(position),
                                       static_cast<unsigned long long>(total));
     if (cancelAfter_ > 0 && ++changes_ >= cancelAfter_) CancelRequested = true;
+    if (inFile_) CancelRequested = true;
   }
   void BeginRollback() override {}
   bool WizardVisible() const override { return false; }
+  uint64_t Last() const { return last_; }
+  uint64_t Total() const { return total_; }
 
 private:
   int cancelAfter_;
+  std::wstring cancelIn_;
+  bool inFile_ = false;
   int changes_ = 0;
+  uint64_t last_ = 0, total_ = 0;
 };
 
 }  // namespace
@@ -98,8 +118,8 @@ int main() {
     return 2;
   }
   const std::string setupExe = PathExpand(all.NewParamStr(1));
-  std::string engineTail, dir, group, type, components, tasks, userInfo, engine, fault, cancelAfter;
-  bool noIcons = false, dirGiven = false, groupGiven = false;
+  std::string engineTail, dir, group, type, components, tasks, userInfo, engine, fault, cancelAfter, cancelIn, lock;
+  bool noIcons = false, dirGiven = false, groupGiven = false, notAdmin = false;
   for (int i = 2; i <= all.NewParamCount(); ++i) {
     const std::string p = all.NewParamStr(i);
     std::string v;
@@ -112,14 +132,19 @@ int main() {
     else if (TakeSwitch(p, "/ENGINE=", engine)) {}
     else if (TakeSwitch(p, "/FAULT=", fault)) {}
     else if (TakeSwitch(p, "/CANCELAFTER=", cancelAfter)) {}
+    else if (TakeSwitch(p, "/LOCK=", lock)) {}
+    else if (TakeSwitch(p, "/CANCELIN=", cancelIn)) {}
     else if (SameText(p, "/NOICONS")) noIcons = true;
+    else if (SameText(p, "/NOTADMIN")) notAdmin = true;
     else engineTail += " \"" + p + "\"";
   }
 
   TApplication::Instance().SetTitle(L"");
+  InstallAppExceptionHandler();
   bool initialized = false;
   try {
     TApplication::Instance().Initialize();
+    if (notAdmin) SetUserRightsFunction([](bool& admin, bool& powerUser) { admin = powerUser = false; });
     const TCommandLine cmdLine("setup.exe" + engineTail, setupExe);
     InitSetupSession(cmdLine, engineTail, setupExe);
     initialized = true;
@@ -138,7 +163,8 @@ int main() {
   }
 
   bool ok = false;
-  TDriverView view(cancelAfter.empty() ? 0 : std::atoi(cancelAfter.c_str()));
+  TDriverView view(cancelAfter.empty() ? 0 : std::atoi(cancelAfter.c_str()), cancelIn);
+  TFileHandle lockHandle;
   try {
     WizardDirValue = dirGiven ? dir : ExpandConst(SetupData.Header.DefaultDirName);
     WizardGroupValue = groupGiven ? group : ExpandConst(SetupData.Header.DefaultGroupName);
@@ -154,6 +180,10 @@ int main() {
     }
     EngineModuleFilename = engine.empty() ? setupExe : PathExpand(engine);
     SetInstallingPageView(&view);
+    if (!lock.empty()) {
+      lockHandle.Reset(::CreateFileA(lock.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      if (!lockHandle) std::printf("lock: cannot open %s\n", lock.c_str());
+    }
     if (!fault.empty()) {
       // api:n:code[:p]
       const size_t a = fault.find(':'), b = fault.find(':', a + 1);
@@ -171,10 +201,14 @@ int main() {
   }
   const bool fired = sys::TSyscallFault::Fired();
   const int calls = sys::TSyscallFault::Calls();
+  const std::string firedApi = sys::TSyscallFault::FiredApi();
   sys::TSyscallFault::Disarm();
   SetInstallingPageView(nullptr);
   std::printf("install: %s\n", ok ? "succeeded" : "failed");
+  std::printf("progress: %llu of %llu\n", static_cast<unsigned long long>(view.Last()),
+              static_cast<unsigned long long>(view.Total()));
   if (!fault.empty()) std::printf("fault: %s\nfault calls: %d\n", fired ? "fired" : "not reached", calls);
+  if (fired) std::printf("fault api: %s\n", firedApi.c_str());
   try {
     DeinitSetupSession(false);
   } catch (...) {

@@ -3,6 +3,10 @@
 // (with DllNameHook, delay loading, UnloadDLL and DLLGetLastError) under Wine.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+// windows.h defines "pascal" as a calling convention; the script library's namespace has that name
+#undef pascal
+
 #include <stdexcept>
 
 #include "pascal/Compiler.h"
@@ -121,13 +125,35 @@ TEST(ScriptRunner, RefusesDamagedCode) {
   EXPECT_NE("(no error)", ErrorOf([&] { r.LoadScript("OrvoPSC\x1a garbage", ""); }));
 }
 
+// The folder of the test program and its DLL (bare DLL names are not looked for there).
+std::string TestDir() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string s(path, n);
+  return s.substr(0, s.find_last_of('\\'));
+}
+
+// Expands "{test}" as the engine's hook expands constants.
+std::string ExpandTest(std::string name) {
+  size_t at = name.find("{test}");
+  if (at != std::string::npos) name.replace(at, 6, TestDir());
+  return name;
+}
+
+void RegisterTestDir(TScriptRunner& r) {
+  r.Runtime().RegisterFunction("function TestDir: String;", [](pascal::TNativeCall& c) {
+    c.SetResultStr(TestDir());
+    return true;
+  });
+}
+
 const char kDll[] = R"(
-function AddInts(A, B: Integer): Integer; external 'AddInts@setup:scripttest.dll stdcall';
-function IsPositive(A: Integer): Boolean; external 'IsPositive@scripttest.dll stdcall';
-function TextLength(S: String): Integer; external 'TextLength@scripttest.dll stdcall';
-procedure SetFlag(var Flag: Boolean; var Count: Integer); external 'SetFlag@scripttest.dll stdcall';
-function Greeting: String; external 'Greeting@scripttest.dll stdcall';
-function FailWithCode(Code: Integer): Integer; external 'FailWithCode@scripttest.dll stdcall';
+function AddInts(A, B: Integer): Integer; external 'AddInts@setup:{test}\scripttest.dll stdcall';
+function IsPositive(A: Integer): Boolean; external 'IsPositive@{test}\scripttest.dll stdcall';
+function TextLength(S: String): Integer; external 'TextLength@{test}\scripttest.dll stdcall';
+procedure SetFlag(var Flag: Boolean; var Count: Integer); external 'SetFlag@{test}\scripttest.dll stdcall';
+function Greeting: String; external 'Greeting@{test}\scripttest.dll stdcall';
+function FailWithCode(Code: Integer): Integer; external 'FailWithCode@{test}\scripttest.dll stdcall';
 function Missing(A: Integer): Integer; external 'Missing@files:nosuch.dll stdcall delayload';
 function Run: String;
 var F: Boolean; N: Integer;
@@ -139,7 +165,7 @@ begin
             IntToStr(TextLength('abcd')) + ' ' + BoolToStr(F) + IntToStr(N) + ' ' + Greeting;
   FailWithCode(1234);
   Result := Result + ' ' + IntToStr(DLLGetLastError);
-  UnloadDLL('scripttest.dll');
+  UnloadDLL(TestDir + '\scripttest.dll');
   Result := Result + ' ' + IntToStr(AddInts(1, 1));
 end;
 function CallMissing: Integer;
@@ -153,8 +179,10 @@ end.
 TEST(ScriptRunner, ImportsDllFunctions) {
   TScriptRunner r;
   std::vector<std::string> seen;
+  RegisterTestDir(r);
   r.DllNameHook = [&](std::string& name, bool& delayLoad) {
     seen.push_back(name);
+    name = ExpandTest(name);
     if (name.rfind("setup:", 0) == 0) name = name.substr(6);
     if (name.rfind("files:", 0) == 0) {  // as in the uninstaller: never bound unless called
       name.clear();
@@ -164,17 +192,137 @@ TEST(ScriptRunner, ImportsDllFunctions) {
   Load(r, kDll);
   EXPECT_EQ("42 TrueFalse 4 True42 hello from dll 1234 2", r.CallStringFunction("Run", {}, true, ""));
   ASSERT_EQ(7u, seen.size());
-  EXPECT_EQ("setup:scripttest.dll", seen[0]);
+  EXPECT_EQ("setup:{test}\\scripttest.dll", seen[0]);
   std::string err = ErrorOf([&] { r.CallIntegerFunction("CallMissing", {}, true, 0); });
   EXPECT_NE(std::string::npos, err.find("Cannot import")) << err;
 }
 
 TEST(ScriptRunner, FailsToLoadWhenAnImmediateImportIsMissing) {
   TScriptRunner r;
-  pascal::TCompileResult c = pascal::CompileScript("function Nope: Integer; external 'Nope@scripttest.dll stdcall';\nbegin\nend.",
+  r.DllNameHook = [](std::string& name, bool&) { name = ExpandTest(name); };
+  pascal::TCompileResult c = pascal::CompileScript("function Nope: Integer; external 'Nope@{test}\\scripttest.dll stdcall';\nbegin\nend.",
                                                    "test.pas", r.Runtime().Declarations());
   ASSERT_TRUE(c.Ok()) << c.errors[0];
-  EXPECT_EQ("Cannot import dll:Nope@scripttest.dll", ErrorOf([&] { r.LoadScript(c.code, ""); }));
+  EXPECT_EQ("Cannot import dll:Nope@" + TestDir() + "\\scripttest.dll", ErrorOf([&] { r.LoadScript(c.code, ""); }));
+}
+
+// Compiles and loads src, failing the test with the compile error.
+TScriptRunner& LoadDllScript(TScriptRunner& r, const std::string& src) {
+  RegisterTestDir(r);
+  r.DllNameHook = [](std::string& name, bool&) { name = ExpandTest(name); };
+  Load(r, src);
+  return r;
+}
+
+TEST(ScriptRunner, BareDllNamesAreNotLookedForInTheProgramsFolder) {
+  // scripttest.dll lies beside the test program, as a planted DLL would lie beside Setup
+  TScriptRunner r;
+  r.DllNameHook = [](std::string&, bool&) {};
+  pascal::TCompileResult c = pascal::CompileScript(
+      "function AddInts(A, B: Integer): Integer; external 'AddInts@scripttest.dll stdcall';\nbegin\nend.", "test.pas",
+      r.Runtime().Declarations());
+  ASSERT_TRUE(c.Ok()) << c.errors[0];
+  EXPECT_EQ("Cannot import dll:AddInts@scripttest.dll", ErrorOf([&] { r.LoadScript(c.code, ""); }));
+  // system DLLs are found by their bare names
+  TScriptRunner sys;
+  LoadDllScript(sys, R"(
+function GetTickCount: Cardinal; external 'GetTickCount@kernel32.dll stdcall';
+function Ticks: Boolean;
+begin
+  Result := GetTickCount <> 0;
+end;
+begin end.)");
+  EXPECT_TRUE(sys.CallBooleanFunction("Ticks", {}, true, false));
+}
+
+TEST(ScriptRunner, DllsFillStringBuffersWithoutWritingIntoSharedStrings) {
+  TScriptRunner r;
+  LoadDllScript(r, R"(
+function GetWindowsDirectory(Buf: String; Size: Cardinal): Cardinal; external 'GetWindowsDirectoryA@kernel32.dll stdcall';
+function FillBuffer(P: String; N: Integer; C: Char): Integer; external 'FillBuffer@{test}\scripttest.dll stdcall';
+const Fixed = 'constant';
+function WinDir: String;
+var Buf: String; N: Cardinal;
+begin
+  SetLength(Buf, 260);
+  N := GetWindowsDirectory(Buf, 260);
+  Result := Copy(Buf, 1, N);
+end;
+function Shared: String;
+var A, B, Lit: String;
+begin
+  A := 'abcdef';
+  B := A;              // shares A's characters until one of them changes
+  FillBuffer(A, 4, 'x');
+  FillBuffer(Fixed, 4, 'y');
+  FillBuffer('literal', 4, 'z');
+  Lit := 'literal';
+  Result := Copy(A, 1, 3) + ' ' + B + ' ' + Fixed + ' ' + Lit;
+end;
+begin end.)");
+  char dir[MAX_PATH];
+  UINT n = GetWindowsDirectoryA(dir, MAX_PATH);
+  EXPECT_EQ(std::string(dir, n), r.CallStringFunction("WinDir", {}, true, ""));
+  EXPECT_EQ("xxx abcdef constant literal", r.CallStringFunction("Shared", {}, true, ""));
+}
+
+TEST(ScriptRunner, DllsTakeAndReturnInt64) {
+  TScriptRunner r;
+  LoadDllScript(r, R"(
+function AddInt64(A: Int64; B: Integer; C: Int64): Int64; external 'AddInt64@{test}\scripttest.dll stdcall';
+procedure NegateInt64(var V: Int64); external 'NegateInt64@{test}\scripttest.dll stdcall';
+function Run: String;
+var V: Int64;
+begin
+  V := 5000000000;
+  NegateInt64(V);
+  Result := IntToStr(AddInt64(4294967296 * 3, 7, 1)) + ' ' + IntToStr(V);
+end;
+begin end.)");
+  EXPECT_EQ("12884901896 -5000000000", r.CallStringFunction("Run", {}, true, ""));
+}
+
+TEST(ScriptRunner, DllPathsMayHaveBlanks) {
+  std::string dir = TestDir() + "\\dll folder with blanks";
+  CreateDirectoryA(dir.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA((TestDir() + "\\scripttest.dll").c_str(), (dir + "\\script test.dll").c_str(), FALSE));
+  TScriptRunner r;
+  LoadDllScript(r, R"(
+function AddInts(A, B: Integer): Integer; external 'AddInts@{test}\dll folder with blanks\script test.dll stdcall delayload';
+function Run: Integer;
+begin
+  Result := AddInts(20, 22);
+end;
+begin end.)");
+  EXPECT_EQ(42, r.CallIntegerFunction("Run", {}, true, 0));
+}
+
+TEST(ScriptRunner, AFaultInADllIsAScriptException) {
+  TScriptRunner r;
+  LoadDllScript(r, R"(
+function WriteToNull(V: Integer): Integer; external 'WriteToNull@{test}\scripttest.dll stdcall';
+function Caught: String;
+begin
+  try
+    WriteToNull(1);
+    Result := 'not reached';
+  except
+    Result := GetExceptionMessage;
+  end;
+end;
+procedure Uncaught;
+begin
+  WriteToNull(2);
+end;
+begin end.)");
+  std::string caught = r.CallStringFunction("Caught", {}, true, "");
+  EXPECT_EQ(0u, caught.find("Access violation at address ")) << caught;
+  EXPECT_NE(std::string::npos, caught.find("in DLL function WriteToNull@")) << caught;
+  // uncaught it leaves the call as an engine exception; the process goes on and can call again
+  std::string e = ErrorOf([&] { r.CallProcedure("Uncaught", {}, true); });
+  EXPECT_EQ(0u, e.find("Runtime Error (at ")) << e;
+  EXPECT_NE(std::string::npos, e.find("Access violation")) << e;
+  EXPECT_EQ(0u, r.CallStringFunction("Caught", {}, true, "").find("Access violation"));
 }
 
 }  // namespace

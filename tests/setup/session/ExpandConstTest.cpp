@@ -57,8 +57,8 @@ protected:
                                       {"Greeting", "Servus %1", 1},
                                       {"Nine", "%1%2%3%4%5%6%7%8%9", -1}};
     HKEY key;
-    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\OrvoConstTest", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                    nullptr);
+    RegCreateKeyExA(HKEY_CURRENT_USER, ("Software\\" + TestKey()).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    &key, nullptr);
     RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>("E:\\Reg\0\0"), 9);
     RegSetValueExA(key, "Expand", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>("%TEMP%"), 7);
     const DWORD number = 5;
@@ -71,12 +71,20 @@ protected:
     WritePrivateProfileStringA("Sec", "Key", "ini value", ini.c_str());
   }
   void TearDown() override {
-    RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\OrvoConstTest");
+    RegDeleteKeyA(HKEY_CURRENT_USER, ("Software\\" + TestKey()).c_str());
     IsUninstaller = false;
     UninstallConstValues = {};
     ResetSetupSessionForTest();
   }
   std::string ini;
+  // The tests of this fixture run as parallel processes: each has its own key,
+  // so one's clean-up never removes the values another is reading.
+  static std::string TestKey() { return "OrvoConstTest" + std::to_string(GetCurrentProcessId()); }
+  static std::string WithTestKey(std::string text) {
+    for (size_t at = 0; (at = text.find("\\OrvoConstTest,", at)) != std::string::npos; at += TestKey().size())
+      text.replace(at + 1, 13, TestKey());
+    return text;
+  }
 };
 
 std::string ErrorOf(const std::string& s) {
@@ -122,7 +130,7 @@ TEST_F(ExpandConstTest, Values) {
       {"{cm:Nine,1,2,3,4,5,6,7,8,9,10,11}", "123456789"},
       {"{drive:C:\\a\\b}|{drive:\\\\srv\\share\\x}|{drive:rel\\x}", "C:|\\\\srv\\share|"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ExpandConst(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(ExpandConst(WithTestKey(c.in)), c.out) << c.in;
   WizardDirValue = "C:\\App";
   EXPECT_EQ(ExpandConst("{app}\\bin"), "C:\\App\\bin");
   EXPECT_EQ(ExpandConst("{ini:" + ini + ",Sec,Key|d}"), "ini value");

@@ -309,9 +309,13 @@ function CheckPassword(Password: String): Boolean;
 begin
   Result := Password = 'letmein';
 end;
-function GetDefaultLanguage: String;
+function GetDefaultLanguage(Default: String): String;
 begin
-  Result := 'DE';
+  // The engine passes the fixed text "xx".
+  if Default = 'xx' then
+    Result := 'DE'
+  else
+    Result := 'en';
 end;
 function InitializeSetup: Boolean;
 begin
@@ -322,7 +326,7 @@ end;
   Run("/VERYSILENT");
   ASSERT_EQ(outcome, "ok") << log;
   EXPECT_TRUE(NeedPassword);    // the script defines CheckPassword
-  EXPECT_EQ(ActiveLanguage, 1);  // GetDefaultLanguage, two characters, any case
+  EXPECT_EQ(ActiveLanguage, 1);  // GetDefaultLanguage given "xx", two characters, any case
   Run("/VERYSILENT /PASSWORD=letmein /LANG=en");
   EXPECT_FALSE(NeedPassword);
   EXPECT_EQ(ActiveLanguage, 0);  // "/Lang=" given: GetDefaultLanguage is not asked
@@ -348,6 +352,39 @@ end;
   Run("/VERYSILENT");
   EXPECT_NE(outcome.find("no way"), std::string::npos) << outcome;
   EXPECT_NE(log.find("\nInitializeSetup raised an exception (fatal).\n"), std::string::npos) << log;
+}
+
+// Setup's DLL name rules: "setup:" is removed, an "uninstall:" import is not
+// bound (calling it fails), constants in names are expanded.
+TEST_F(InitSessionTest, ScriptDllImportsFollowSetupsNameRules) {
+  data.Header.CompiledCodeText = Compile(R"(
+function Ticks: Cardinal; external 'GetTickCount@setup:kernel32.dll stdcall';
+function SysTicks: Cardinal; external 'GetTickCount@{sys}\kernel32.dll stdcall';
+function Later: Integer; external 'Later@uninstall:nosuch.dll stdcall';
+function InitializeSetup: Boolean;
+begin
+  Result := (Ticks <> 0) and (SysTicks <> 0);
+  try
+    Later;
+    Result := False;
+  except
+    Result := Result and (Pos('Cannot import', GetExceptionMessage) = 1);
+  end;
+end;
+)");
+  WriteBin();
+  Run("/VERYSILENT");
+  ASSERT_EQ(outcome, "ok") << log;
+}
+
+// A library of the package that does not load is named by its file, not by
+// the path of this run's temporary directory.
+TEST_F(InitSessionTest, ALibraryThatDoesNotLoadIsNamedByItsFile) {
+  data.Header.CompressionMethod = cmZip;
+  data.DecompressionLibrary = "not a program image";
+  WriteBin();
+  Run("/VERYSILENT");
+  EXPECT_EQ(outcome, "Internal error: Failed to load DLL \"_ovdecmp.dll\"") << log;
 }
 
 TEST_F(InitSessionTest, RunningApplicationMutexAborts) {

@@ -57,26 +57,29 @@ protected:
   }
 };
 
-TEST_F(WholeProgramTest, SuccessfulInitializationEndsHonestlyWithoutAWizard) {
+constexpr char kInstallingLine[] =
+    "Installing is not part of this build: the wizard reached the installing page; nothing was installed.\n";
+
+TEST_F(WholeProgramTest, SuccessfulInitializationWalksTheSilentWizardToTheInstallingStep) {
   test::WritePackage(dir.File("setup-0.bin"), test::MakeSetupData());
-  EXPECT_EQ(Run(""), 1u);
+  EXPECT_EQ(Run(""), 3u);
   const std::string log = test::LogText(logFile);
   const size_t created = log.find("Created temporary directory: ");
   ASSERT_NE(created, std::string::npos) << log;
   const size_t eol = log.find('\n', created);
   const std::string tempDir = log.substr(created + 29, eol - created - 29);
-  EXPECT_EQ(log, Head() + "Created temporary directory: " + tempDir +
-                     "\nThe wizard is not available in this build.\nDeinitializing Setup.\nLog closed.\n");
+  EXPECT_EQ(log, Head() + "Created temporary directory: " + tempDir + "\n" + kInstallingLine +
+                     "Deinitializing Setup.\nLog closed.\n");
   EXPECT_FALSE(DirExists(tempDir));
   EXPECT_EQ(tempDir.substr(tempDir.size() - 4), ".tmp");
 }
 
 TEST_F(WholeProgramTest, LoaderModeReadsTheOriginalExecutableAtTheOffset) {
   test::WritePackage(dir.File("original.exe"), test::MakeSetupData(), 4096);
-  EXPECT_EQ(Run("/SL4 123 \"" + dir.File("original.exe") + "\" 4096 0"), 1u);
+  EXPECT_EQ(Run("/SL4 123 \"" + dir.File("original.exe") + "\" 4096 0"), 3u);
   const std::string log = test::LogText(logFile);
   EXPECT_NE(log.find("Original Setup EXE: " + dir.File("original.exe") + "\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("The wizard is not available in this build.\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(kInstallingLine), std::string::npos) << log;
 }
 
 // Finds the language dialog of the running setup and clicks the button `text`.
@@ -98,6 +101,31 @@ void Click(const wchar_t* text) {
   if (button) PostMessageW(button, BM_CLICK, 0, 0);
 }
 
+struct TFindWindowOf {
+  DWORD pid;
+  const wchar_t* cls;
+  HWND found;
+};
+BOOL CALLBACK FindWindowOf(HWND w, LPARAM lp) {
+  auto* f = reinterpret_cast<TFindWindowOf*>(lp);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(w, &owner);
+  wchar_t name[64] = {};
+  GetClassNameW(w, name, 64);
+  if (owner == f->pid && IsWindowVisible(w) && lstrcmpW(name, f->cls) == 0) {
+    f->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+// A visible top-level window of class `cls` that belongs to process `pid`
+// (tests of other processes run meanwhile).
+HWND VisibleWindowOf(DWORD pid, const wchar_t* cls) {
+  TFindWindowOf f{pid, cls, nullptr};
+  EnumWindows(&FindWindowOf, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
 TEST_F(WholeProgramTest, LanguageDialogChoosesOrCancels) {
   TSetupData data = test::MakeSetupData();
   test::AddGerman(data);
@@ -108,12 +136,32 @@ TEST_F(WholeProgramTest, LanguageDialogChoosesOrCancels) {
   EXPECT_NE(log.find("User privileges: Administrative\nGot EAbort exception.\nDeinitializing Setup.\nLog closed.\n"),
             std::string::npos)
       << log;
-  EXPECT_EQ(Run("", [](HANDLE) { Click(L"OK"); }, false), 1u);
+  // OK: the wizard shows; closing it asks, and Yes ends the run as cancelled.
+  EXPECT_EQ(Run("", [](HANDLE process) {
+              Click(L"OK");
+              for (int i = 0; i < 200 && FindWindowW(nullptr, L"Select Setup Language"); ++i) Sleep(50);
+              const DWORD pid = GetProcessId(process);
+              HWND wizard = nullptr;
+              for (int i = 0; i < 200 && !wizard; ++i)
+                if (!(wizard = VisibleWindowOf(pid, L"OrvoWindow"))) Sleep(50);
+              if (!wizard) return;
+              PostMessageW(wizard, WM_CLOSE, 0, 0);
+              for (int i = 0; i < 200; ++i) {
+                if (HWND box = VisibleWindowOf(pid, L"#32770")) {
+                  if (HWND yes = FindWindowExW(box, nullptr, nullptr, L"&Yes")) {
+                    PostMessageW(yes, BM_CLICK, 0, 0);
+                    return;
+                  }
+                }
+                Sleep(50);
+              }
+            }, false),
+            2u);
   log = test::LogText(logFile);
-  EXPECT_NE(log.find("\nThe wizard is not available in this build.\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find(kInstallingLine), std::string::npos) << log;
   // Silent runs never show it.
-  EXPECT_EQ(Run(""), 1u);
-  EXPECT_NE(test::LogText(logFile).find("\nThe wizard is not available in this build.\n"), std::string::npos);
+  EXPECT_EQ(Run(""), 3u);
+  EXPECT_NE(test::LogText(logFile).find(kInstallingLine), std::string::npos);
 }
 
 TEST_F(WholeProgramTest, MissingSetupDataGivesMessage150) {

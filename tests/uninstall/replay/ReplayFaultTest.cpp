@@ -25,7 +25,7 @@ struct TFaultCase {
 
 class ReplayFaultTest : public TReplayFixture {};
 
-const std::string kKey = std::string(kTestKey) + "\\K";
+std::string KeyK() { return TestKey() + "\\K"; }
 
 const TFaultCase kCases[] = {
     {"file deletion", false, "DeleteFileA", ERROR_ACCESS_DENIED,
@@ -83,25 +83,25 @@ const TFaultCase kCases[] = {
     {"registry key tree", false, "RegDeleteKeyA", ERROR_ACCESS_DENIED,
      [](auto& f, auto& log) {
        f.RegSet("\\K", "V", "1");
-       log.Add(utRegRemoveKeyTree, {kKey}, kHKCU);
+       log.Add(utRegRemoveKeyTree, {KeyK()}, kHKCU);
      },
      [](auto& f, auto&) { EXPECT_TRUE(f.RegKey("\\K")); }, {}, false, 0},
     {"registry key if empty", true, "RegDeleteKeyA", ERROR_ACCESS_DENIED,
      [](auto& f, auto& log) {
        f.RegSet("\\K", nullptr, "");
-       log.Add(utRegRemoveKeyIfEmpty, {kKey}, kHKCU);
+       log.Add(utRegRemoveKeyIfEmpty, {KeyK()}, kHKCU);
      },
      [](auto& f, auto&) { EXPECT_TRUE(f.RegKey("\\K")); }, {}, false, 0},
     {"registry value emptied", false, "RegSetValueExA", ERROR_ACCESS_DENIED,
      [](auto& f, auto& log) {
        f.RegSet("\\K", "V", "data");
-       log.Add(utRegEmptyValue, {kKey, "V"}, kHKCU);
+       log.Add(utRegEmptyValue, {KeyK(), "V"}, kHKCU);
      },
      [](auto& f, auto&) { EXPECT_EQ(f.RegGet("\\K", "V"), std::string("1:data") + '\0'); }, {}, false, 0},
     {"registry value removed", true, "RegDeleteValueA", ERROR_ACCESS_DENIED,
      [](auto& f, auto& log) {
        f.RegSet("\\K", "V", "data");
-       log.Add(utRegRemoveValue, {kKey, "V"}, kHKCU);
+       log.Add(utRegRemoveValue, {KeyK(), "V"}, kHKCU);
      },
      [](auto& f, auto&) { EXPECT_EQ(f.RegGet("\\K", "V"), std::string("1:data") + '\0'); }, {}, false, 0},
     {"shared count of a shared file", true, "RegOpenKeyExA", ERROR_ACCESS_DENIED,
@@ -135,6 +135,12 @@ const TFaultCase kCases[] = {
        log.Add(utRunProgram, {f.A("p.bat"), "", "", ""}, 0);
      },
      nullptr, {"Running Exec filename: {A}\\p.bat", "CreateProcess failed (5)."}, false, 0},
+    {"uninstall program through the shell", true, "ShellExecuteExA", ERROR_ACCESS_DENIED,
+     [](auto& f, auto& log) {
+       f.Write(f.A("p.txt"), "x");
+       log.Add(utRunProgram, {f.A("p.txt"), "", "", ""}, utRun_ShellExec | utRun_NoWait);
+     },
+     nullptr, {"Running ShellExec filename: {A}\\p.txt", "ShellExecuteEx failed (5)."}, false, 0},
     {"looking for what an ask-before-delete path matches", true, "FindFirstFileA", ERROR_ACCESS_DENIED,
      [](auto& f, auto& log) {
        f.MkDir(f.A("h"));
@@ -220,6 +226,18 @@ TEST_F(ReplayFaultTest, AFileInUseIsDeletedAtRestartByTheUninstallerOnly) {
     for (size_t i = 3; i < lines.size(); ++i) text += lines[i] + "\n";
     EXPECT_NE(text.find("MoveFileEx"), std::string::npos) << text;
     EXPECT_FALSE(log.RestartNeeded);
+  }
+  {
+    // The folder's own deletion at restart fails: said, and the walk ends normally.
+    TTestLog log;
+    build(log);
+    sys::TSyscallFault::Arm("MoveFileExA", 2, ERROR_ACCESS_DENIED);
+    std::vector<std::string> lines;
+    EXPECT_TRUE(Run(log, true, lines, [] {}));
+    EXPECT_TRUE(sys::TSyscallFault::Fired());
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Failed to delete directory (145). Will delete on restart (if empty).");
+    EXPECT_EQ(lines.back(), "MoveFileEx failed (5).");
   }
   CloseHandle(h);
 }

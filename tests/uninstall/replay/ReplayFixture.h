@@ -21,7 +21,11 @@
 
 namespace orvo::test {
 
-constexpr char kTestKey[] = "Software\\OrvoReplayTest";
+// The test key of this process: the cases of the suite run as parallel processes.
+inline const std::string& TestKey() {
+  static const std::string key = "Software\\OrvoReplayTest\\" + std::to_string(GetCurrentProcessId());
+  return key;
+}
 constexpr int32_t kHKCU = static_cast<int32_t>(0x80000001u);
 
 class TTestLog : public TUninstallLog {
@@ -53,10 +57,16 @@ class TReplayFixture : public TLogFixture {
 protected:
   void SetUp() override {
     TLogFixture::SetUp();
-    RegDeleteKeyIncludingSubkeys(HKEY_CURRENT_USER, kTestKey);
+    RegDeleteKeyIncludingSubkeys(HKEY_CURRENT_USER, TestKey());
   }
   void TearDown() override {
-    RegDeleteKeyIncludingSubkeys(HKEY_CURRENT_USER, kTestKey);
+    // Counts a case left behind (a failing case, or the replay broken on purpose).
+    std::vector<std::string> counted;
+    counted.swap(counted_);
+    for (const auto& file : counted) SetSharedCount(file, 0);
+    counted_.clear();
+    RegDeleteKeyIncludingSubkeys(HKEY_CURRENT_USER, TestKey());
+    RegDeleteKeyIfEmpty(HKEY_CURRENT_USER, "Software\\OrvoReplayTest");
     TLogFixture::TearDown();
   }
 
@@ -68,7 +78,7 @@ public:
   // A new empty scratch area and test key, for the next case of a table.
   void Fresh() {
     area_ = std::make_unique<TTempDir>();
-    RegDeleteKeyIncludingSubkeys(HKEY_CURRENT_USER, kTestKey);
+    RegDeleteKeyIncludingSubkeys(HKEY_CURRENT_USER, TestKey());
   }
 
   // Runs the replay with a log file of its own; `lines` gets the lines the
@@ -124,7 +134,7 @@ public:
   }
   static void RegSet(const std::string& sub, const char* name, const std::string& value) {
     HKEY k;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (std::string(kTestKey) + sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, (TestKey() + sub).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                               nullptr, &k, nullptr),
               ERROR_SUCCESS);
     if (name) RegSetValueExA(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), value.size() + 1);
@@ -132,7 +142,7 @@ public:
   }
   static bool RegKey(const std::string& sub) {
     HKEY k;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kTestKey) + sub).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, (TestKey() + sub).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
       return false;
     RegCloseKey(k);
     return true;
@@ -140,7 +150,7 @@ public:
   // The value's type and data, "(none)" when it is missing.
   static std::string RegGet(const std::string& sub, const char* name) {
     HKEY k;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, (std::string(kTestKey) + sub).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, (TestKey() + sub).c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS)
       return "(none)";
     char buf[256];
     DWORD type = 0, size = sizeof buf;
@@ -151,6 +161,7 @@ public:
   }
   // Sets the shared count of `file` under HKLM's SharedDLLs (0 removes it).
   static void SetSharedCount(const std::string& file, DWORD count) {
+    counted_.push_back(file);
     HKEY k;
     ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, kSharedDLLsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr),
               ERROR_SUCCESS);
@@ -171,6 +182,7 @@ public:
 
   std::unique_ptr<TTempDir> area_ = std::make_unique<TTempDir>();
   int runs_ = 0;
+  static inline std::vector<std::string> counted_;
 };
 
 }  // namespace orvo::test

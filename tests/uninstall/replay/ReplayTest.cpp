@@ -10,9 +10,12 @@ namespace {
 
 using TLines = std::vector<std::string>;
 
+// The modes a case runs in.
+constexpr int kInRollback = 1, kInUninstall = 2, kInBoth = 3;
+
 struct TRecordCase {
   const char* name;
-  bool fromUninstaller;
+  int modes;
   // Builds the files, keys and records (`A` is the scratch area).
   std::function<void(TReplayFixture&, TTestLog&)> prepare;
   std::function<void(TReplayFixture&, TTestLog&)> check;
@@ -43,12 +46,10 @@ void AddFile(TTestLog& log, const std::string& file, int32_t flags, const std::s
 }
 
 const TRecordCase kCases[] = {
-    {"new file, rollback", kRollback, [](auto& f, auto& log) { f.Write(f.A("f.txt")); AddFile(log, f.A("f.txt"), 0); },
+    {"new file", kInBoth, [](auto& f, auto& log) { f.Write(f.A("f.txt")); AddFile(log, f.A("f.txt"), 0); },
      [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("f.txt"))); }, {"Deleting file: {A}\\f.txt"}, true},
-    {"new file, uninstall", kUninstall, [](auto& f, auto& log) { f.Write(f.A("f.txt")); AddFile(log, f.A("f.txt"), 0); },
-     [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("f.txt"))); }, {"Deleting file: {A}\\f.txt"}, true},
-    {"missing file", kUninstall, [](auto& f, auto& log) { AddFile(log, f.A("gone.txt"), 0); }, nullptr, {}, true},
-    {"existing file survives a rollback, its pending temporary file does not", kRollback,
+    {"missing file", kInBoth, [](auto& f, auto& log) { AddFile(log, f.A("gone.txt"), 0); }, nullptr, {}, true},
+    {"existing file survives a rollback, its pending temporary file does not", kInRollback,
      [](auto& f, auto& log) {
        f.Write(f.A("f.txt"));
        f.Write(f.A("f.tmp"));
@@ -59,7 +60,7 @@ const TRecordCase kCases[] = {
        EXPECT_FALSE(f.Exists(f.A("f.tmp")));
      },
      {"Deleting file: {A}\\f.tmp"}, true},
-    {"existing file is deleted by the uninstaller", kUninstall,
+    {"existing file is deleted by the uninstaller", kInUninstall,
      [](auto& f, auto& log) {
        f.Write(f.A("f.txt"));
        f.Write(f.A("f.tmp"));
@@ -70,10 +71,10 @@ const TRecordCase kCases[] = {
        EXPECT_TRUE(f.Exists(f.A("f.tmp")));
      },
      {"Deleting file: {A}\\f.txt"}, true},
-    {"rollback keeps a file marked not to be deleted by it", kRollback,
+    {"rollback keeps a file marked not to be deleted by it", kInRollback,
      [](auto& f, auto& log) { f.Write(f.A("f.txt")); AddFile(log, f.A("f.txt"), utRemoveFile_Extra); },
      [](auto& f, auto&) { EXPECT_TRUE(f.Exists(f.A("f.txt"))); }, {}, true},
-    {"read-only file with the strip flag", kUninstall,
+    {"read-only file with the strip flag", kInUninstall,
      [](auto& f, auto& log) {
        f.Write(f.A("ro.txt"));
        SetFileAttributesA(f.A("ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -81,7 +82,15 @@ const TRecordCase kCases[] = {
      },
      [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("ro.txt"))); },
      {"Deleting file: {A}\\ro.txt", "Stripped read-only attribute."}, true},
-    {"read-only file without it is not scheduled for restart", kUninstall,
+    {"read-only file this run installed: a rollback takes it away", kInRollback,
+     [](auto& f, auto& log) {
+       f.Write(f.A("ro.txt"));
+       SetFileAttributesA(f.A("ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+       AddFile(log, f.A("ro.txt"), 0);
+     },
+     [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("ro.txt"))); },
+     {"Deleting file: {A}\\ro.txt", "Stripped read-only attribute."}, true},
+    {"read-only file without it is not scheduled for restart", kInUninstall,
      [](auto& f, auto& log) {
        f.Write(f.A("ro.txt"));
        SetFileAttributesA(f.A("ro.txt").c_str(), FILE_ATTRIBUTE_READONLY);
@@ -93,7 +102,7 @@ const TRecordCase kCases[] = {
        SetFileAttributesA(f.A("ro.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
      },
      {"Deleting file: {A}\\ro.txt", "Failed to delete the file; it may be in use (5)."}, false},
-    {"help file takes its .GID and .FTS along", kUninstall,
+    {"help file takes its .GID and .FTS along", kInBoth,
      [](auto& f, auto& log) {
        for (auto n : {"h.hlp", "h.GID", "h.fts"}) f.Write(f.A(n));
        AddFile(log, f.A("h.hlp"), 0);
@@ -102,10 +111,10 @@ const TRecordCase kCases[] = {
        for (auto n : {"h.hlp", "h.GID", "h.fts"}) EXPECT_FALSE(f.Exists(f.A(n))) << n;
      },
      {"Deleting file: {A}\\h.hlp"}, true},
-    {"created directory", kRollback,
+    {"created directory", kInBoth,
      [](auto& f, auto& log) { f.MkDir(f.A("d")); log.Add(utDeletePath, {f.A("d")}, utDeletePath_IsDir); },
      [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("d"))); }, {"Deleting directory: {A}\\d"}, true},
-    {"created directory that is not empty stays", kUninstall,
+    {"created directory that is not empty stays", kInBoth,
      [](auto& f, auto& log) {
        f.MkDir(f.A("d"));
        f.Write(f.A("d\\user.txt"));
@@ -113,19 +122,19 @@ const TRecordCase kCases[] = {
      },
      [](auto& f, auto&) { EXPECT_TRUE(f.Exists(f.A("d\\user.txt"))); },
      {"Deleting directory: {A}\\d", "Failed to delete directory (145)."}, true},
-    {"uninstall-only path is skipped by a rollback", kRollback,
+    {"uninstall-only path is skipped by a rollback", kInRollback,
      [](auto& f, auto& log) {
        f.MkDir(f.A("d"));
        log.Add(utDeletePath, {f.A("d")}, utDeletePath_UninsOnly | utDeletePath_IsDir);
      },
      [](auto& f, auto&) { EXPECT_TRUE(f.Exists(f.A("d"))); }, {}, true},
-    {"uninstall-only path is deleted by the uninstaller", kUninstall,
+    {"uninstall-only path is deleted by the uninstaller", kInUninstall,
      [](auto& f, auto& log) {
        f.MkDir(f.A("d"));
        log.Add(utDeletePath, {f.A("d")}, utDeletePath_UninsOnly | utDeletePath_IsDir);
      },
      [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("d"))); }, {"Deleting directory: {A}\\d"}, true},
-    {"files by pattern", kUninstall,
+    {"files by pattern", kInUninstall,
      [](auto& f, auto& log) {
        f.Write(f.A("a.log"));
        f.Write(f.A("c.txt"));
@@ -136,7 +145,7 @@ const TRecordCase kCases[] = {
        EXPECT_TRUE(f.Exists(f.A("c.txt")));
      },
      {"Deleting file: {A}\\a.log"}, true},
-    {"a whole tree", kUninstall,
+    {"a whole tree", kInUninstall,
      [](auto& f, auto& log) {
        f.MkDir(f.A("t"));
        f.MkDir(f.A("t\\x"));
@@ -146,13 +155,13 @@ const TRecordCase kCases[] = {
      },
      [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("t"))); },
      {"Deleting file: {A}\\t\\x\\y.txt", "Deleting directory: {A}\\t\\x", "Deleting directory: {A}\\t"}, true},
-    {"ask before deleting a path that matches nothing", kUninstall,
+    {"ask before deleting a path that matches nothing", kInUninstall,
      [](auto& f, auto& log) {
        log.Add(utDeletePath, {f.A("none")}, 0x0D);
        log.Add(utUserDefined, {kUninstallKeywordAskBeforeDelete, f.A("none")}, 0x0D);
      },
      [](auto&, auto&) { EXPECT_TRUE(TReplayFixture::Shown().empty()); }, {}, true},
-    {"ask before deleting: the user says No", kUninstall,
+    {"ask before deleting: the user says No", kInUninstall,
      [](auto& f, auto& log) {
        f.MkDir(f.A("h"));
        f.Write(f.A("h\\calls.dat"));
@@ -169,7 +178,7 @@ const TRecordCase kCases[] = {
      {"Message box (Yes/No/Cancel):", "Do you want the Uninstaller to remove your FriendsList and call log?",
       "User chose No."},
      true},
-    {"ask before deleting: the user says Yes", kUninstall,
+    {"ask before deleting: the user says Yes", kInUninstall,
      [](auto& f, auto& log) {
        f.MkDir(f.A("h"));
        f.Write(f.A("h\\calls.dat"));
@@ -181,7 +190,7 @@ const TRecordCase kCases[] = {
      {"Message box (Yes/No/Cancel):", "Do you want the Uninstaller to remove your FriendsList and call log?",
       "User chose Yes.", "Deleting file: {A}\\h\\calls.dat", "Deleting directory: {A}\\h"},
      true},
-    {"INI key", kRollback,
+    {"INI key", kInBoth,
      [](auto& f, auto& log) {
        WritePrivateProfileStringA("S", "K", "v", f.A("x.ini").c_str());
        WritePrivateProfileStringA("S", "K2", "w", f.A("x.ini").c_str());
@@ -192,16 +201,16 @@ const TRecordCase kCases[] = {
        EXPECT_EQ(f.Ini(f.A("x.ini"), "S", "K2"), "w");
      },
      {}, true},
-    {"INI key in a file that is gone", kUninstall,
+    {"INI key in a file that is gone", kInBoth,
      [](auto& f, auto& log) { log.Add(utIniRemoveEntry, {f.A("gone.ini"), "S", "K"}, 0); },
      [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("gone.ini"))); }, {}, true},
-    {"INI section only if empty, still has keys", kUninstall,
+    {"INI section only if empty, still has keys", kInBoth,
      [](auto& f, auto& log) {
        WritePrivateProfileStringA("S", "K", "v", f.A("x.ini").c_str());
        log.Add(utIniRemoveSection, {f.A("x.ini"), "S"}, utIniRemoveSection_OnlyIfEmpty);
      },
      [](auto& f, auto&) { EXPECT_EQ(f.Ini(f.A("x.ini"), "S", "K"), "v"); }, {}, true},
-    {"INI section", kUninstall,
+    {"INI section", kInBoth,
      [](auto& f, auto& log) {
        WritePrivateProfileStringA("S", "K", "v", f.A("x.ini").c_str());
        WritePrivateProfileStringA("T", "K", "t", f.A("x.ini").c_str());
@@ -212,49 +221,49 @@ const TRecordCase kCases[] = {
        EXPECT_EQ(f.Ini(f.A("x.ini"), "T", "K"), "t");
      },
      {}, true},
-    {"registry key tree", kRollback,
+    {"registry key tree", kInBoth,
      [](auto& f, auto& log) {
        f.RegSet("\\K\\Sub", "V", "1");
-       log.Add(utRegRemoveKeyTree, {std::string(kTestKey) + "\\K"}, kHKCU);
+       log.Add(utRegRemoveKeyTree, {TestKey() + "\\K"}, kHKCU);
      },
      [](auto& f, auto&) {
        EXPECT_FALSE(f.RegKey("\\K"));
        EXPECT_TRUE(f.RegKey(""));
      },
      {}, true},
-    {"registry key tree that is not there", kUninstall,
-     [](auto&, auto& log) { log.Add(utRegRemoveKeyTree, {std::string(kTestKey) + "\\Missing"}, kHKCU); }, nullptr, {},
+    {"registry key tree that is not there", kInBoth,
+     [](auto&, auto& log) { log.Add(utRegRemoveKeyTree, {TestKey() + "\\Missing"}, kHKCU); }, nullptr, {},
      true},
-    {"registry value emptied", kUninstall,
+    {"registry value emptied", kInBoth,
      [](auto& f, auto& log) {
        f.RegSet("\\K", "V", "data");
-       log.Add(utRegEmptyValue, {std::string(kTestKey) + "\\K", "V"}, kHKCU);
+       log.Add(utRegEmptyValue, {TestKey() + "\\K", "V"}, kHKCU);
      },
      [](auto& f, auto&) { EXPECT_EQ(f.RegGet("\\K", "V"), std::string("1:") + '\0'); }, {}, true},
-    {"registry value removed, its key stays", kUninstall,
+    {"registry value removed, its key stays", kInBoth,
      [](auto& f, auto& log) {
        f.RegSet("\\K", "V", "data");
        f.RegSet("\\K", "W", "keep");
-       log.Add(utRegRemoveValue, {std::string(kTestKey) + "\\K", "V"}, kHKCU);
+       log.Add(utRegRemoveValue, {TestKey() + "\\K", "V"}, kHKCU);
      },
      [](auto& f, auto&) {
        EXPECT_EQ(f.RegGet("\\K", "V"), "(none)");
        EXPECT_EQ(f.RegGet("\\K", "W"), std::string("1:keep") + '\0');
      },
      {}, true},
-    {"registry key if empty: empty", kRollback,
+    {"registry key if empty: empty", kInBoth,
      [](auto& f, auto& log) {
        f.RegSet("\\K", nullptr, "");
-       log.Add(utRegRemoveKeyIfEmpty, {std::string(kTestKey) + "\\K"}, kHKCU);
+       log.Add(utRegRemoveKeyIfEmpty, {TestKey() + "\\K"}, kHKCU);
      },
      [](auto& f, auto&) { EXPECT_FALSE(f.RegKey("\\K")); }, {}, true},
-    {"registry key if empty: not empty", kRollback,
+    {"registry key if empty: not empty", kInBoth,
      [](auto& f, auto& log) {
        f.RegSet("\\K", "V", "1");
-       log.Add(utRegRemoveKeyIfEmpty, {std::string(kTestKey) + "\\K"}, kHKCU);
+       log.Add(utRegRemoveKeyIfEmpty, {TestKey() + "\\K"}, kHKCU);
      },
      [](auto& f, auto&) { EXPECT_TRUE(f.RegKey("\\K")); }, {}, true},
-    {"shared file still in use by another program", kUninstall,
+    {"shared file still in use by another program", kInBoth,
      [](auto& f, auto& log) {
        f.Write(f.A("s.dll"));
        f.SetSharedCount(f.A("s.dll"), 2);
@@ -267,7 +276,7 @@ const TRecordCase kCases[] = {
        f.SetSharedCount(f.A("s.dll"), 0);
      },
      {"Decrementing shared count: {A}\\s.dll"}, true},
-    {"shared file whose count reached zero, the user keeps it", kUninstall,
+    {"shared file whose count reached zero, the user keeps it", kInBoth,
      [](auto& f, auto& log) {
        f.Write(f.A("s.dll"));
        f.SetSharedCount(f.A("s.dll"), 1);
@@ -280,7 +289,7 @@ const TRecordCase kCases[] = {
        EXPECT_EQ(log.Confirmed, TLines{f.A("s.dll")});
      },
      {"Decrementing shared count: {A}\\s.dll", "Shared count reached zero."}, true},
-    {"shared file whose count reached zero is deleted", kUninstall,
+    {"shared file whose count reached zero is deleted", kInBoth,
      [](auto& f, auto& log) {
        f.Write(f.A("s.dll"));
        f.SetSharedCount(f.A("s.dll"), 1);
@@ -291,7 +300,7 @@ const TRecordCase kCases[] = {
        EXPECT_EQ(log.Confirmed.size(), 1u);
      },
      {"Decrementing shared count: {A}\\s.dll", "Shared count reached zero.", "Deleting file: {A}\\s.dll"}, true},
-    {"shared file that is never asked about", kRollback,
+    {"shared file that is never asked about", kInBoth,
      [](auto& f, auto& log) {
        f.Write(f.A("s.dll"));
        f.SetSharedCount(f.A("s.dll"), 1);
@@ -303,7 +312,7 @@ const TRecordCase kCases[] = {
        EXPECT_TRUE(log.Confirmed.empty());
      },
      {"Decrementing shared count: {A}\\s.dll", "Shared count reached zero.", "Deleting file: {A}\\s.dll"}, true},
-    {"shared file that existed before: a rollback only decrements, silently", kRollback,
+    {"shared file that existed before: a rollback only decrements, silently", kInRollback,
      [](auto& f, auto& log) {
        f.Write(f.A("s.dll"));
        f.SetSharedCount(f.A("s.dll"), 2);
@@ -315,7 +324,7 @@ const TRecordCase kCases[] = {
        f.SetSharedCount(f.A("s.dll"), 0);
      },
      {}, true},
-    {"a COM server registered twice is unregistered once", kUninstall,
+    {"a COM server registered twice is unregistered once", kInBoth,
      [](auto& f, auto& log) {
        ASSERT_TRUE(CopyFileA(ServerDll().c_str(), f.A("srv.dll").c_str(), FALSE));
        SetEnvironmentVariableA("ORVO_TEST_SERVER_CALL", nullptr);
@@ -329,7 +338,7 @@ const TRecordCase kCases[] = {
      {"Unregistering server: {A}\\srv.dll", "Not unregistering server again: {A}\\srv.dll",
       "Deleting file: {A}\\srv.dll"},
      true},
-    {"a server that fails to unregister is tried again", kUninstall,
+    {"a server that fails to unregister is tried again", kInBoth,
      [](auto& f, auto& log) {
        AddFile(log, f.A("none.dll"), utRemoveFile_RegisteredServer);
        AddFile(log, f.A("none.dll"), utRemoveFile_RegisteredServer | utRemoveFile_RegisteredTypeLib);
@@ -338,7 +347,7 @@ const TRecordCase kCases[] = {
      {"Unregistering server: {A}\\none.dll", "Failed to unregister.", "Unregistering type library: {A}\\none.dll",
       "Failed to unregister.", "Unregistering server: {A}\\none.dll", "Failed to unregister."},
      true},
-    {"a rollback does not unregister a file that awaits replacement, but its font", kRollback,
+    {"a rollback does not unregister a file that awaits replacement, but its font", kInRollback,
      [](auto& f, auto& log) {
        f.Write(f.A("new.tmp"));
        log.Add(utRemoveFile, {f.A("srv.dll"), f.A("new.tmp"), "Orvo Test Font", f.A("font.ttf")},
@@ -346,7 +355,7 @@ const TRecordCase kCases[] = {
      },
      [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("new.tmp"))); },
      {"Unregistering font: Orvo Test Font", "Deleting file: {A}\\new.tmp"}, true},
-    {"shared count decrement record", kUninstall,
+    {"shared count decrement record", kInBoth,
      [](auto& f, auto& log) {
        f.SetSharedCount(f.A("n.dll"), 3);
        log.Add(utSharedCountDecrement, {f.A("n.dll")}, 0);
@@ -356,7 +365,7 @@ const TRecordCase kCases[] = {
        f.SetSharedCount(f.A("n.dll"), 0);
      },
      {"Decrementing shared count: {A}\\n.dll"}, true},
-    {"uninstall programs run in entry order, a RunOnceId once", kUninstall,
+    {"uninstall programs run in entry order, a RunOnceId once", kInUninstall,
      [](auto& f, auto& log) {
        f.Write(f.A("one.bat"), "@echo one>>\"" + f.A("ran.txt") + "\"\r\n");
        f.Write(f.A("two.bat"), "@echo two>>\"" + f.A("ran.txt") + "\"\r\n");
@@ -374,13 +383,13 @@ const TRecordCase kCases[] = {
        EXPECT_EQ(std::string(buf, n), "two\r\n");
      },
      {"Running Exec filename: {A}\\two.bat", "Skipping RunOnceId \"id\" filename: {A}\\one.bat"}, true},
-    {"uninstall programs are not run by a rollback", kRollback,
+    {"uninstall programs are not run by a rollback", kInRollback,
      [](auto& f, auto& log) {
        f.Write(f.A("one.bat"), "@echo 1>\"" + f.A("ran.txt") + "\"\r\n");
        log.Add(utRunProgram, {f.A("one.bat"), "", f.A(), ""}, 0);
      },
      [](auto& f, auto&) { EXPECT_FALSE(f.Exists(f.A("ran.txt"))); }, {}, true},
-    {"uninstall program that is missing", kUninstall,
+    {"uninstall program that is missing", kInUninstall,
      [](auto& f, auto& log) {
        log.Add(utRunProgram, {f.A("no.exe"), "", "", ""}, utRun_SkipIfDoesntExist);
        log.Add(utRunProgram, {f.A("no.txt"), "", "", ""}, utRun_ShellExec | utRun_SkipIfDoesntExist);
@@ -390,7 +399,7 @@ const TRecordCase kCases[] = {
      {"Running Exec filename: {A}\\no.exe", "CreateProcess failed (2).", "Running ShellExec filename: {A}\\no.txt",
       "File/directory doesn't exist. Skipping.", "Running Exec filename: {A}\\no.exe", "File doesn't exist. Skipping."},
      false},
-    {"records without an action", kUninstall,
+    {"records without an action", kInBoth,
      [](auto&, auto& log) {
        log.Add(utInstallBegin, {"PC", "user", "", std::string(16, '\0')}, 0);
        log.Add(utCompiledCode, {"", std::string(32, '\0')}, kUninstallCompiledCodeVersion);
@@ -400,7 +409,7 @@ const TRecordCase kCases[] = {
        log.Add(utInstallEnd, {std::string(16, '\0')}, 0);
      },
      [](auto&, auto& log) { EXPECT_TRUE(log.Errors.empty()); }, {}, true},
-    {"unknown record type and keyword: reported, and the walk goes on", kRollback,
+    {"unknown record type and keyword: reported, and the walk goes on", kInBoth,
      [](auto& f, auto& log) {
        f.Write(f.A("older.txt"));
        AddFile(log, f.A("older.txt"), 0);
@@ -417,18 +426,21 @@ const TRecordCase kCases[] = {
 
 TEST_F(ReplayTest, EachRecordKindInItsMode) {
   for (const TRecordCase& c : kCases) {
-    SCOPED_TRACE(c.name);
-    Fresh();
-    TTestLog log;
-    shown.clear();
-    answer = IDOK;
-    c.prepare(*this, log);
-    std::vector<std::string> lines;
-    bool result = Run(log, c.fromUninstaller, lines);
-    EXPECT_EQ(lines, Expand(c.lines));
-    EXPECT_EQ(result, c.result);
-    EXPECT_EQ(log.Count(), 0);
-    if (c.check) c.check(*this, log);
+    for (bool fromUninstaller : {kRollback, kUninstall}) {
+      if (!(c.modes & (fromUninstaller ? kInUninstall : kInRollback))) continue;
+      SCOPED_TRACE(std::string(c.name) + (fromUninstaller ? " (uninstall)" : " (rollback)"));
+      Fresh();
+      TTestLog log;
+      shown.clear();
+      answer = IDOK;
+      c.prepare(*this, log);
+      std::vector<std::string> lines;
+      bool result = Run(log, fromUninstaller, lines);
+      EXPECT_EQ(lines, Expand(c.lines));
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(log.Count(), 0);
+      if (c.check) c.check(*this, log);
+    }
   }
 }
 
@@ -451,7 +463,7 @@ TEST_F(ReplayTest, ProgressIsReportedAtTheStartAndAfterEveryRecord) {
   AddFile(log, A("f.txt"), 0);
   log.Add(utRunProgram, {A("none.exe"), "", "", ""}, utRun_SkipIfDoesntExist);
   log.Add(utIniRemoveEntry, {A("x.ini"), "S", "K"}, 0);
-  log.Add(utRegRemoveValue, {kTestKey, "V"}, kHKCU);
+  log.Add(utRegRemoveValue, {TestKey(), "V"}, kHKCU);
   std::vector<std::string> lines;
   EXPECT_TRUE(Run(log, kUninstall, lines));
   EXPECT_EQ(log.Progress, (std::vector<std::pair<int32_t, int32_t>>{{4, 4}, {4, 3}, {4, 2}, {4, 1}, {4, 0}}));
@@ -473,7 +485,7 @@ TEST_F(ReplayTest, AnInstallationIsUndoneInReverseOrder) {
   AddFile(log, A("App\\Menu\\Prog.lnk"), utRemoveFile_CallChangeNotify);
   log.Add(utIniRemoveEntry, {A("prog.ini"), "Prog", "Path"}, 0);
   log.Add(utIniRemoveSection, {A("prog.ini"), "Prog"}, utIniRemoveSection_OnlyIfEmpty);
-  log.Add(utRegRemoveKeyTree, {std::string(kTestKey) + "\\Prog"}, kHKCU);
+  log.Add(utRegRemoveKeyTree, {TestKey() + "\\Prog"}, kHKCU);
   for (bool mode : {kRollback, kUninstall}) {
     SCOPED_TRACE(mode ? "uninstall" : "rollback");
     TTestLog copy;
@@ -510,6 +522,21 @@ TEST_F(ReplayTest, ADirectoryHoldingTheDataFilesIsRemovedAfterThem) {
   EXPECT_EQ(lines, Expand({"Deleting directory: {A}\\App", "Failed to delete directory (145). Will retry later.",
                            "Deleting Uninstall data files.", "Deleting directory: {A}\\App"}));
   EXPECT_FALSE(Exists(A("App")));
+}
+
+TEST_F(ReplayTest, AFailingDataFilesCallbackEndsTheReplayWithoutTheLastLine) {
+  TTestLog log;
+  Write(A("f.txt"));
+  AddFile(log, A("f.txt"), 0);
+  ResetLogForTest();
+  const std::string path = dir_.File("throwing.log");
+  StartLoggingWithFixedName(path);
+  EXPECT_THROW(Replay(log, kUninstall, [] { throw Exception("no data files"); }), Exception);
+  ResetLogForTest();
+  const std::string text = Lines(path);
+  EXPECT_NE(text.find("Deleting file: " + A("f.txt")), std::string::npos) << text;
+  EXPECT_EQ(text.find("Uninstallation process succeeded."), std::string::npos) << text;
+  EXPECT_FALSE(Exists(A("f.txt")));
 }
 
 struct TRefusalCase {
@@ -568,7 +595,7 @@ TEST_F(ReplayTest, RegistryRecordsThatNameARootAreRefused) {
   TTestLog log;
   log.Add(utRegRemoveKeyTree, {""}, kHKCU);
   log.Add(utRegRemoveKeyTree, {"\\"}, kHKCU);
-  log.Add(utRegRemoveValue, {std::string(kTestKey) + "\\K", "V"}, 0x12345678);
+  log.Add(utRegRemoveValue, {TestKey() + "\\K", "V"}, 0x12345678);
   std::vector<std::string> lines;
   EXPECT_FALSE(Run(log, kUninstall, lines));
   EXPECT_EQ(lines, (TLines{"Not undoing registry record with unknown root key 0x12345678.",

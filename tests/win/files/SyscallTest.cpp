@@ -174,8 +174,10 @@ TEST(SyscallFault, AnUnnamedFaultCountsEveryWrappedCall) {
   sys::TSyscallFault::Arm("", 3, ERROR_ACCESS_DENIED);
   EXPECT_TRUE(sys::CreateDirectoryA(dir.File("d").c_str(), nullptr));
   EXPECT_TRUE(sys::WritePrivateProfileStringA("S", "K", "v", dir.File("x.ini").c_str()));
+  EXPECT_STREQ(sys::TSyscallFault::FiredApi(), "");
   EXPECT_FALSE(sys::DeleteFileA(dir.File("a").c_str()));
   EXPECT_EQ(sys::TSyscallFault::Calls(), 3);
+  EXPECT_STREQ(sys::TSyscallFault::FiredApi(), "DeleteFileA");
   EXPECT_TRUE(Exists(dir.File("a")));
 }
 

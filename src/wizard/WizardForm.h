@@ -1,0 +1,293 @@
+// The setup wizard: one dialog whose pages show one at a time. It owns the
+// page list and the navigation rules, the checks run when a page is left, the
+// texts of the built-in pages, the selection of types, components and tasks,
+// the ready memo and the values remembered from an earlier installation. The
+// run sequence that creates it is its host (WizardHost.h).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/SimpleStringList.h"
+#include "formats/SetupEntries.h"
+#include "wizard/BitmapImage.h"
+#include "wizard/NewCheckListBox.h"
+#include "wizard/NewNotebook.h"
+#include "wizard/NewProgressBar.h"
+#include "wizard/NewStaticText.h"
+#include "wizard/PasswordEdit.h"
+#include "wizard/RichEditViewer.h"
+#include "wizard/SetupForm.h"
+#include "wizard/WizardHost.h"
+#include "wizard/WizardPage.h"
+#include "win/StdControls.h"
+
+namespace orvo {
+
+// Built-in page IDs, in list order (15 stands after 14 and is reached only by
+// the offer redirects).
+enum TWizardPageID : int {
+  wpWelcome = 1, wpLicense, wpPassword, wpInfoBefore, wpUserInfo, wpSelectDir, wpSelectComponents,
+  wpSelectProgramGroup, wpSelectTasks, wpReady, wpPreparing, wpInstalling, wpInfoAfter, wpFinished,
+  wpCustomInfo,
+};
+constexpr int kFirstScriptPageID = 100;
+
+// The values read back from an earlier installation's uninstall key.
+struct TPreviousData {
+  std::string AppDir, Group, SetupType, UserName, UserOrg;
+  bool NoIcons = false;
+  std::vector<std::string> SelectedComponents, DeselectedComponents, SelectedTasks, DeselectedTasks;
+  bool ComponentsRead = false;  // "Selected Components" was present
+};
+
+class TWizardForm : public TSetupForm {
+  ORVO_CLASS_INFO
+public:
+  TWizardForm(TComponent* owner, TWizardHost& host);
+  ~TWizardForm() override;
+
+  // ---- frame
+  TBitmapImage* WizardSmallBitmapImage;
+  TBevel* Bevel;
+  TBevel* Bevel1;
+  TBitmapImage* ImageBG;
+  TBitmapImage* ImageBGTemplate;
+  TBitmapImage* Image3;
+  TButton* BackButton;
+  TButton* NextButton;
+  TButton* CancelButton;
+  TButton* OptionsButton;
+  TButton* SkipButton;
+  TNewStaticText* BeveledLabel;
+  TNewStaticText* PageNameLabel;
+  TNewStaticText* PageDescriptionLabel;
+  TNewNotebook* OuterNotebook;
+  TNewNotebook* InnerNotebook;
+  TNewStaticText* TstLbl;
+  TPanel* MainPanel;
+  TNewNotebookPage* WelcomePage;
+  TNewNotebookPage* InnerPage;
+  TNewNotebookPage* FinishedPage;
+  // ---- welcome
+  TBitmapImage* WizardBitmapImage;
+  TNewStaticText* WelcomeLabel1;
+  TNewStaticText* WelcomeLabel2;
+  // ---- license (the vendor face fills this slot; until then the agreement and its choice)
+  TNewNotebookPage* LicensePage;
+  TBitmapImage* BrandImage;
+  TRichEditViewer* LicenseMemo;
+  TRadioButton* LicenseAcceptedRadio;
+  TRadioButton* LicenseNotAcceptedRadio;
+  // ---- password
+  TNewNotebookPage* PasswordPage;
+  TNewStaticText* PasswordLabel;
+  TNewStaticText* PasswordEditLabel;
+  TPasswordEdit* PasswordEdit;
+  // ---- information before
+  TNewNotebookPage* InfoBeforePage;
+  TNewStaticText* InfoBeforeClickLabel;
+  TRichEditViewer* InfoBeforeMemo;
+  // ---- user information
+  TNewNotebookPage* UserInfoPage;
+  TNewStaticText* UserInfoNameLabel;
+  TEdit* UserInfoNameEdit;
+  TNewStaticText* UserInfoOrgLabel;
+  TEdit* UserInfoOrgEdit;
+  // ---- options (directory and tasks)
+  TNewNotebookPage* SelectDirPage;
+  TNewStaticText* SelectDirLabel;
+  TEdit* DirEdit;
+  TButton* DirBrowseButton;
+  TNewStaticText* SelectDirBrowseLabel;
+  TBitmapImage* SelectDirBitmapImage;
+  TNewStaticText* DiskSpaceLabel;
+  TNewCheckListBox* TasksList;
+  TNewCheckListBox* TasksListUTF;
+  // ---- components
+  TNewNotebookPage* SelectComponentsPage;
+  TNewStaticText* SelectComponentsLabel;
+  TComboBox* TypesCombo;
+  TNewCheckListBox* ComponentsList;
+  TNewStaticText* ComponentsDiskSpaceLabel;
+  // ---- program group
+  TNewNotebookPage* SelectProgramGroupPage;
+  TBitmapImage* SelectGroupBitmapImage;
+  TNewStaticText* SelectStartMenuFolderLabel;
+  TNewStaticText* SelectStartMenuFolderBrowseLabel;
+  TEdit* GroupEdit;
+  TButton* GroupBrowseButton;
+  TCheckBox* NoIconsCheck;
+  // ---- tasks
+  TNewNotebookPage* SelectTasksPage;
+  TNewStaticText* SelectTasksLabel;
+  // ---- ready
+  TNewNotebookPage* ReadyPage;
+  TNewStaticText* ReadyLabel;
+  TMemo* ReadyMemo;
+  // ---- preparing
+  TNewNotebookPage* PreparingPage;
+  TBitmapImage* PreparingErrorBitmapImage;
+  TNewStaticText* PreparingLabel;
+  // ---- installing
+  TNewNotebookPage* InstallingPage;
+  TNewStaticText* InstallingLabel;
+  TNewStaticText* StatusLabel;
+  TNewStaticText* FilenameLabel;
+  TNewProgressBar* ProgressGauge;
+  TNewStaticText* GoogleLbl1;
+  TNewStaticText* GoogleLbl2;
+  TNewStaticText* GoogleNewStaticText;
+  // ---- information after
+  TNewNotebookPage* InfoAfterPage;
+  TNewStaticText* InfoAfterClickLabel;
+  TRichEditViewer* InfoAfterMemo;
+  // ---- the offer (its face comes with the vendor pages)
+  TNewNotebookPage* CustomInfoPage;
+  // ---- finished
+  TBitmapImage* WizardBitmapImage2;
+  TNewStaticText* FinishedHeadingLabel;
+  TNewStaticText* FinishedLabel;
+  TRadioButton* YesRadio;
+  TRadioButton* NoRadio;
+  TNewCheckListBox* RunList;
+
+  // ---- pages and navigation (WizardNavigation.cpp)
+  int CurPageID() const { return curPageID_; }
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  TWizardPage* Pages(int i) const { return pages_.at(i); }
+  void RegisterBuiltInPage(int id, TNewNotebookPage* outer, const std::wstring& description,
+                           const std::wstring& caption, TNewNotebookPage* inner);
+  // Inserts a script page after AfterID (-1: at the end) with the next custom ID
+  // and a new inner notebook page.
+  void InsertScriptPage(TWizardPage* page, int afterID);
+  int FindPageIndex(int id) const;
+  TWizardPage* PageFromID(int id) const;
+  void ShowPage(int id);
+  bool ShouldSkipPage(int id);
+  void NextButtonClick();
+  void BackButtonClick();
+  void AskCancel(bool& cancel, bool& confirm);
+  // The first page and, in silent runs, the walk without a user.
+  void StartWizard();
+  void AdvanceSilently();
+  bool Finished() const { return finished_; }
+  void SetFinishedText(const std::wstring& text);
+  int AdjustLabelHeight(TNewStaticText* label);
+  void IncTopDecHeight(TControl* control, int amount);
+  void InitializeTexts();
+
+  // ---- selection (WizardSelection.cpp)
+  const TSetupTypeEntry* SelectedSetupType() const;
+  // Names (or descriptions, indented by level) of the checked components.
+  std::vector<std::string> ListSelectedComponents(bool descriptions, bool indent) const;
+  std::vector<std::string> ListSelectedTasks(bool descriptions, bool groupLines, bool indent);
+  TSimpleStringList SelectedComponentsList() const;
+  TSimpleStringList SelectedTasksList();
+  int64_t CurrentComponentsSpace() const { return componentsSpace_; }
+  bool NoIcons() const { return NoIconsCheck->Checked(); }
+
+  // ---- checks and memo (WizardChecks.cpp)
+  bool CheckDirEdit();
+  bool CheckGroupEdit();
+  void FillRunList(const TSimpleStringList& components, const TSimpleStringList& tasks);
+  void UpdateReadyMemo();
+  bool CheckPendingOperations();
+  const TPreviousData& PreviousData() const { return prev_; }
+
+  // "[name]", "[name/ver]", "[kb]", "[mb]" in a message of the active language.
+  std::wstring ExpandedMessage(int id, int64_t space = -1) const;
+  static std::wstring Msg(int id);
+  // Kilobytes and megabytes as the wizard writes them (rounded up, grouped).
+  static std::string FormatKB(int64_t bytes);
+  static std::string FormatMB(int64_t bytes);
+
+  // The browse buttons' dialog (tests replace it; the default is the folder dialog).
+  using TBrowseFn = bool (*)(TWizardForm& wizard, bool startMenu, bool appendName, std::wstring& path,
+                             const std::wstring& newFolderName);
+  static TBrowseFn BrowseFunction;
+
+protected:
+  bool CloseQuery() override;
+  LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+  void CreateControls();
+  void CreateFrame();
+  void CreateInnerPages();
+  void LoadImages();
+  void LoadShellIcons();
+  void ApplyPlacement();
+  TNewStaticText* NewLabel(TControl* parent, const wchar_t* name, int l, int t, int w, int h, bool wrap = true);
+  TNewNotebookPage* NewInnerPage(const wchar_t* name);
+  void AppendSystemMenu();
+
+  // navigation
+  bool CheckPage(int id);
+  void StoreLeavingPage(int id, bool& stop);
+  void PreparePage(int id);
+  void WalkForward(int from);
+  void UpdateButtons();
+  void FocusFor(int id);
+  void RunInstall();
+
+  // selection
+  void FillTypesCombo();
+  void FillComponentsList();
+  void InitialComponentSelection();
+  void SelectComponentsFromType(const std::string& typeName, bool isCustom);
+  void SelectComponentsByNames(const std::vector<std::string>& check, const std::vector<std::string>& uncheck);
+  void UpdateComponentSizes();
+  void TypesComboChange();
+  void ComponentsListClickCheck();
+  bool ComponentsMatchLastType() const;
+  void RememberTypeChoice();
+  bool TaskApplies(const TSetupTaskEntry& task, const TSimpleStringList& components) const;
+  bool IsExclusiveGroup(const std::string& group, const TSimpleStringList& components) const;
+  void BuildTaskLists();
+  void RefreshTaskTexts();
+  void CopyVisibleTaskStates();
+  void ApplyLaunchTaskRule();
+  void TasksListUTFClickCheck();
+  void TasksListUTFClick();
+  void SelectTasksByNames(const std::vector<std::string>& check, const std::vector<std::string>& uncheck);
+  void UpdateTaskList();  // builds, or after a component change rebuilds, keeping choices by name
+
+  // checks
+  void ReadPreviousData();
+  bool CheckPasswordPage();
+  bool CheckUserInfoPage();
+  bool CheckDirPage();
+  bool CheckComponentsPage();
+  bool AskDiskSpace(int64_t required);
+  void DirBrowseButtonClick();
+  void GroupBrowseButtonClick();
+  void NoIconsCheckClick();
+  void LicenseChoiceClick();
+  void OptionsButtonClick();
+  bool Visible_() const;  // the wizard is shown to the user
+
+  TWizardHost& host_;
+  std::vector<TWizardPage*> pages_;
+  int curPageID_ = 0;
+  int nextCustomID_ = 0;
+  bool finished_ = false;
+  bool offerStep_ = false;        // the current Next step started on the offer page
+  int offerCameAfter_ = wpLicense;  // the page whose leaving brought the offer
+  bool tasksOutdated_ = false;
+  bool tasksBuilt_ = false;
+  bool firstOptionsVisit_ = true;
+  bool ignoreNextClick_ = false;
+  bool inInitializeTexts_ = false;
+  bool shellIconsLoaded_ = false;
+  int lastTypeIndex_ = -1;
+  bool typeMatched_ = false;  // a type was named by "/Type=" or the previous data
+  std::vector<std::string> componentsAtTypeChoice_;
+  int64_t componentsSpace_ = 0;
+  TPreviousData prev_;
+  std::wstring defaultDir_, defaultGroup_;
+  std::vector<int> visibleTaskRow_;  // for each visible row, its model row
+  friend class TWizardPage;
+};
+
+}  // namespace orvo

@@ -1,0 +1,95 @@
+#include "wizard/WizardImages.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+#include <vector>
+
+namespace orvo {
+
+HBITMAP BitmapFromFileImage(const std::string& bytes) {
+  // BITMAPFILEHEADER (14 bytes), then BITMAPINFOHEADER or a later version.
+  if (bytes.size() < 14 + sizeof(BITMAPINFOHEADER) || bytes.compare(0, 2, "BM") != 0) return nullptr;
+  uint32_t offBits = 0;
+  std::memcpy(&offBits, bytes.data() + 10, 4);
+  BITMAPINFOHEADER bih{};
+  std::memcpy(&bih, bytes.data() + 14, sizeof bih);
+  if (bih.biSize < sizeof(BITMAPINFOHEADER) || bih.biSize > bytes.size() - 14) return nullptr;
+  if (bih.biWidth <= 0 || bih.biWidth > 4096 || bih.biHeight == 0 || bih.biHeight > 4096 || bih.biHeight < -4096)
+    return nullptr;
+  if (bih.biPlanes != 1 || bih.biCompression != BI_RGB) return nullptr;
+  const unsigned bpp = bih.biBitCount;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
+  const uint64_t stride = ((static_cast<uint64_t>(bih.biWidth) * bpp + 31) / 32) * 4;
+  const uint64_t height = bih.biHeight < 0 ? -static_cast<int64_t>(bih.biHeight) : bih.biHeight;
+  const uint64_t colours = bpp <= 8 ? (bih.biClrUsed ? bih.biClrUsed : (1u << bpp)) : 0;
+  if (colours > 256) return nullptr;
+  const uint64_t infoEnd = 14 + static_cast<uint64_t>(bih.biSize) + colours * 4;
+  if (infoEnd > bytes.size() || offBits < infoEnd || offBits > bytes.size() ||
+      stride * height > bytes.size() - offBits)
+    return nullptr;
+  // The info block handed to the system has the plain header size.
+  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + colours * 4);
+  std::memcpy(info.data(), &bih, sizeof bih);
+  reinterpret_cast<BITMAPINFOHEADER*>(info.data())->biSize = sizeof(BITMAPINFOHEADER);
+  std::memcpy(info.data() + sizeof bih, bytes.data() + 14 + bih.biSize, colours * 4);
+  HDC dc = GetDC(nullptr);
+  HBITMAP bmp = CreateDIBitmap(dc, &bih, CBM_INIT, bytes.data() + offBits, reinterpret_cast<BITMAPINFO*>(info.data()),
+                               DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  return bmp;
+}
+
+HBITMAP BuiltInWizardImage(bool large) {
+  // A blue gradient with a light band: plain, but never a blank page.
+  const int w = large ? 164 : 55, h = large ? 314 : 55;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!bmp || !bits) return bmp;
+  auto* px = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int t = (y * 255) / (h - 1);
+      int r = 0x10 + t / 8, g = 0x40 + t / 3, b = 0xA0 + t / 3;
+      const int band = large ? (y - 2 * x / 3 - 120) : (y - x);
+      if (band > -6 && band < 6) r = g = b = 0xF0;
+      if (b > 255) b = 255;
+      px[y * w + x] = static_cast<uint32_t>((r << 16) | (g << 8) | b);
+    }
+  return bmp;
+}
+
+HBITMAP WizardImageBitmap(const std::string& bytes, bool large) {
+  HBITMAP bmp = BitmapFromFileImage(bytes);
+  return bmp ? bmp : BuiltInWizardImage(large);
+}
+
+HBITMAP ShellIconBitmap(const std::string& path, bool byAttributes) {
+  SHFILEINFOA info{};
+  const UINT flags = SHGFI_ICON | SHGFI_LARGEICON | (byAttributes ? SHGFI_USEFILEATTRIBUTES : 0);
+  if (!SHGetFileInfoA(path.c_str(), byAttributes ? FILE_ATTRIBUTE_DIRECTORY : 0, &info, sizeof info, flags) ||
+      !info.hIcon)
+    return nullptr;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 32, 32);
+  ReleaseDC(nullptr, screen);
+  if (dc && bmp) {
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT r{0, 0, 32, 32};
+    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+    DrawIconEx(dc, 0, 0, info.hIcon, 32, 32, 0, nullptr, DI_NORMAL);
+    SelectObject(dc, old);
+  }
+  if (dc) DeleteDC(dc);
+  DestroyIcon(info.hIcon);
+  return bmp;
+}
+
+}  // namespace orvo

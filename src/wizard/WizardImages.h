@@ -1,0 +1,21 @@
+// The wizard's pictures: the package's bitmap files turned into bitmaps, the
+// built-in artwork used when a package carries none (or a damaged one), and
+// shell icons drawn on the button face.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace orvo {
+
+// A complete BMP file image (file header, info header, colours, bits) as a
+// bitmap; null when the bytes are not a bitmap this reader accepts.
+HBITMAP BitmapFromFileImage(const std::string& bytes);
+// The package's image, else the built-in artwork (large: 164 x 314, small: 55 x 55).
+HBITMAP WizardImageBitmap(const std::string& bytes, bool large);
+HBITMAP BuiltInWizardImage(bool large);
+// The shell's 32 x 32 icon for `path` (a directory attribute item when
+// `byAttributes`) drawn on the button face; null on any failure.
+HBITMAP ShellIconBitmap(const std::string& path, bool byAttributes);
+
+}  // namespace orvo

@@ -1,0 +1,385 @@
+// Real wizards of packages built by orvo-pack, walked from another process
+// with the mouse and keyboard as a user would. tests/scripts/wizard_walk.sh
+// builds the packages and runs this program with ORVO_WALK_DIR (their folder,
+// a Windows path) and, for pictures, ORVO_WALK_SHOTS (a folder for one BMP
+// picture of every page).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "UiDriver.h"
+
+namespace orvo {
+namespace {
+
+using namespace uitest;
+
+std::wstring Env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return {};
+  std::string s(v);
+  return std::wstring(s.begin(), s.end());
+}
+
+const wchar_t* const kPages[] = {L"WelcomePage", L"LicensePage", L"PasswordPage", L"InfoBeforePage",
+                                 L"UserInfoPage", L"SelectDirPage", L"SelectComponentsPage",
+                                 L"SelectProgramGroupPage", L"SelectTasksPage", L"ReadyPage",
+                                 L"PreparingPage", L"InstallingPage", L"InfoAfterPage", L"FinishedPage",
+                                 L"CustomInfoPage"};
+
+// Saves the window's picture as a BMP file (taken from the screen).
+void Capture(HWND wnd, const std::wstring& path) {
+  RECT r;
+  GetWindowRect(wnd, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  SelectObject(mem, old);
+  const DWORD stride = ((w * 3 + 3) & ~3), size = stride * h;
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+  fh.bfSize = fh.bfOffBits + size;
+  HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD done;
+  WriteFile(f, &fh, sizeof fh, &done, nullptr);
+  WriteFile(f, &bi.bmiHeader, sizeof bi.bmiHeader, &done, nullptr);
+  WriteFile(f, bits, size, &done, nullptr);
+  CloseHandle(f);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+}
+
+class TSetupRun {
+public:
+  TSetupRun(const std::wstring& package, const std::wstring& args, const std::wstring& title)
+      : log_(Env("ORVO_WALK_DIR") + L"\\" + package + L".log"),
+        p_(L"\"" + Env("ORVO_WALK_DIR") + L"\\" + package + L"\\setup.exe\" " + args + L" \"/LOG=" + log_ + L"\""),
+        package_(package) {
+    DeleteFileW(log_.c_str());
+    wnd_ = title.empty() ? nullptr : WaitForWindow(p_.Id(), L"", title, 20000);
+  }
+  HWND Wizard() {
+    if (!wnd_) wnd_ = WaitForWindow(p_.Id(), L"", title_, 20000);
+    return wnd_;
+  }
+  void SetTitle(const std::wstring& t) { title_ = t; }
+  HWND Control(const wchar_t* name) { return FindByName(Wizard(), name); }
+  std::wstring Page() {
+    for (const wchar_t* p : kPages)
+      if (HWND h = Control(p); h && IsVisible(h)) return p;
+    return L"?";
+  }
+  // Waits until the page differs from `from` or a box shows; the page then.
+  std::wstring WaitPageChange(const std::wstring& from, DWORD ms = 5000) {
+    DWORD start = GetTickCount();
+    do {
+      Settle(Wizard());
+      std::wstring now = Page();
+      if (now != from) return now;
+      if (Box(0)) return now;
+    } while (GetTickCount() - start < ms);
+    return Page();
+  }
+  std::wstring Next() {
+    Shot();
+    const std::wstring from = Page();
+    Click(Control(L"NextButton"));
+    return WaitPageChange(from);
+  }
+  // A message box (any other window of the process).
+  HWND Box(DWORD ms = 3000) { return WaitForOtherWindow(p_.Id(), Wizard(), ms); }
+  std::wstring BoxText(HWND box) {
+    std::wstring best;
+    for (HWND s : FindAllOfClass(box, L"Static"))
+      if (GetText(s).size() > best.size()) best = GetText(s);
+    return best;
+  }
+  // Answers the box with the button of that text; returns the box's text.
+  std::wstring Answer(const std::wstring& button, DWORD ms = 3000) {
+    HWND box = Box(ms);
+    if (!box) return L"(no box)";
+    std::wstring text = BoxText(box);
+    HWND b = FindByText(box, L"Button", button);
+    if (b) Click(b);
+    for (int i = 0; i < 100 && IsWindow(box); ++i) Sleep(20);
+    Settle(Wizard());
+    return text;
+  }
+  void Shot() {
+    const std::wstring dir = Env("ORVO_WALK_SHOTS");
+    if (dir.empty() || !Wizard()) return;
+    const std::wstring name = dir + L"\\" + package_ + L"-" + std::to_wstring(++shots_) + L"-" + Page() + L".bmp";
+    SetForegroundWindow(Wizard());
+    Settle(Wizard());
+    Sleep(300);
+    Capture(Wizard(), name);
+  }
+  long Wait(DWORD ms = 15000) { return p_.Wait(ms); }
+  DWORD Pid() const { return p_.Id(); }
+  std::string LogText() {
+    std::string s;
+    HANDLE f = CreateFileW(log_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (f == INVALID_HANDLE_VALUE) return s;
+    char buf[65536];
+    DWORD got = 0;
+    ReadFile(f, buf, sizeof buf, &got, nullptr);
+    CloseHandle(f);
+    return std::string(buf, got);
+  }
+
+private:
+  std::wstring log_;
+  TProcess p_;
+  std::wstring package_, title_ = L"Orvo Demo Setup";
+  HWND wnd_ = nullptr;
+  int shots_ = 0;
+};
+
+int RowKind(HWND list, int i) { return static_cast<int>((ListItemData(list, i) >> 8) & 0xFF); }
+int RowState(HWND list, int i) { return static_cast<int>(ListItemData(list, i) & 0xFF); }
+
+TEST(WizardWalk, DemoWithLanguageDialogLicenseBrowseAndReadyMemo) {
+  TSetupRun run(L"demo", L"", L"");
+  // The language dialog first; Enter takes English.
+  HWND lang = WaitForWindow(run.Pid(), L"", L"Select Setup Language", 20000);
+  ASSERT_NE(lang, nullptr);
+  HWND combo = FindByName(lang, L"LangCombo");
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(ComboItems(combo), (std::vector<std::wstring>{L"Deutsch", L"English"}));
+  Click(FindByName(lang, L"OKButton"));
+  ASSERT_NE(run.Wizard(), nullptr);
+  EXPECT_EQ(run.Page(), L"WelcomePage");
+  EXPECT_EQ(GetText(run.Control(L"WelcomeLabel1")), L"Welcome to the Orvo Demo Setup Wizard\r\n");
+  EXPECT_FALSE(IsVisible(run.Control(L"BackButton")));
+  // Keyboard: Enter presses the default button.
+  run.Shot();
+  ASSERT_TRUE(WaitForFocus(run.Wizard(), run.Control(L"NextButton")));
+  KeyToFocus(run.Wizard(), VK_RETURN);
+  EXPECT_EQ(run.WaitPageChange(L"WelcomePage"), L"LicensePage");
+  EXPECT_NE(GetText(run.Control(L"LicenseMemo")).find(L"Demo license"), std::wstring::npos);
+  EXPECT_FALSE(IsEnabled(run.Control(L"NextButton")));
+  Click(run.Control(L"LicenseAcceptedRadio"));
+  Settle(run.Wizard());
+  EXPECT_TRUE(IsEnabled(run.Control(L"NextButton")));
+  ASSERT_EQ(run.Next(), L"SelectDirPage");
+  EXPECT_TRUE(IsVisible(run.Control(L"BackButton")));
+  EXPECT_EQ(GetText(run.Control(L"DirEdit")), L"C:\\Program Files\\Orvo Demo");
+  HWND tasks = run.Control(L"TasksListUTF");
+  ASSERT_EQ(ListCount(tasks), 2);  // the group heading and its task
+  EXPECT_EQ(ListItemText(tasks, 1), L"Create a desktop icon");
+  EXPECT_EQ(RowState(tasks, 1), 0);
+  MouseClick(tasks, 30, ListRowCenterY(tasks, 1));
+  Settle(run.Wizard());
+  EXPECT_EQ(RowState(tasks, 1), 1);
+  // Browse opens the folder dialog; Cancel keeps the edit.
+  Click(run.Control(L"DirBrowseButton"));
+  HWND browse = run.Box(5000);
+  ASSERT_NE(browse, nullptr);
+  EXPECT_EQ(GetText(browse), L"Browse for Folder");
+  Click(FindByName(browse, L"CancelButton"));
+  for (int i = 0; i < 100 && IsWindow(browse); ++i) Sleep(20);
+  EXPECT_EQ(GetText(run.Control(L"DirEdit")), L"C:\\Program Files\\Orvo Demo");
+  // A bad directory is refused with its message, and the page stays.
+  SetText(run.Control(L"DirEdit"), L"C:\\bad|name");
+  Click(run.Control(L"NextButton"));
+  EXPECT_EQ(run.Answer(L"OK"),
+            L"The folder name may not contain any of these characters:\r\n\r\n/ : * ? \" < > |");
+  EXPECT_EQ(run.Page(), L"SelectDirPage");
+  SetText(run.Control(L"DirEdit"), L"C:\\Orvo Walk Demo");
+  ASSERT_EQ(run.Next(), L"SelectComponentsPage");
+  EXPECT_EQ(ComboItems(run.Control(L"TypesCombo")),
+            (std::vector<std::wstring>{L"Full installation", L"Custom installation"}));
+  ASSERT_EQ(run.Next(), L"SelectProgramGroupPage");
+  EXPECT_EQ(GetText(run.Control(L"GroupEdit")), L"Orvo Demo");
+  // The tasks page only says so: the tasks themselves are on the options page.
+  ASSERT_EQ(run.Next(), L"SelectTasksPage");
+  ASSERT_EQ(run.Next(), L"ReadyPage");
+  const std::wstring memo = GetText(run.Control(L"ReadyMemo"));
+  for (const wchar_t* want : {L"Destination location:\r\n      C:\\Orvo Walk Demo", L"Setup type:\r\n      Full installation",
+                              L"      Program files\r\n      Documentation", L"Start Menu folder:\r\n      Orvo Demo",
+                              L"Additional icons:\r\n         Create a desktop icon"})
+    EXPECT_NE(memo.find(want), std::wstring::npos) << memo.size();
+  EXPECT_EQ(GetText(run.Control(L"NextButton")), L"&Install");
+  run.Shot();
+  Click(run.Control(L"NextButton"));
+  EXPECT_EQ(run.Wait(), 3);
+  EXPECT_NE(run.LogText().find("the wizard reached the installing page; nothing was installed."), std::string::npos);
+}
+
+TEST(WizardWalk, CancelAsksAndEndsWithExitCode2) {
+  TSetupRun run(L"demo", L"/LANG=de", L"Setup - Orvo Demo");
+  run.SetTitle(L"Setup - Orvo Demo");
+  ASSERT_NE(run.Wizard(), nullptr);
+  EXPECT_EQ(GetText(run.Control(L"CancelButton")), L"Abbrechen");
+  run.Shot();
+  Click(run.Control(L"CancelButton"));
+  EXPECT_NE(run.Answer(L"&No").find(L"Setup"), std::wstring::npos);
+  EXPECT_EQ(run.Page(), L"WelcomePage");
+  Click(run.Control(L"CancelButton"));
+  run.Answer(L"&Yes");
+  EXPECT_EQ(run.Wait(), 2);
+}
+
+TEST(WizardWalk, ComponentsTypesAndExclusiveTasks) {
+  TSetupRun run(L"components", L"", L"Orvo Demo Setup");
+  ASSERT_NE(run.Wizard(), nullptr);
+  ASSERT_EQ(run.Next(), L"SelectDirPage");
+  HWND tasks = run.Control(L"TasksListUTF");
+  // "Mode:" heading, two radio buttons, then the plain task.
+  ASSERT_EQ(ListCount(tasks), 4);
+  EXPECT_EQ(RowKind(tasks, 1), 2);
+  EXPECT_EQ(RowKind(tasks, 2), 2);
+  EXPECT_EQ(RowState(tasks, 1), 1);
+  MouseClick(tasks, 30, ListRowCenterY(tasks, 2));
+  Settle(run.Wizard());
+  EXPECT_EQ(RowState(tasks, 1), 0);
+  EXPECT_EQ(RowState(tasks, 2), 1);
+  SetText(run.Control(L"DirEdit"), L"C:\\Orvo Walk Components");
+  ASSERT_EQ(run.Next(), L"SelectComponentsPage");
+  HWND list = run.Control(L"ComponentsList");
+  EXPECT_FALSE(IsVisible(list));
+  // Choosing the custom type shows the list; a click selects components.
+  HWND types = run.Control(L"TypesCombo");
+  SetFocus(types);
+  KeyToFocus(run.Wizard(), VK_DOWN);
+  Settle(run.Wizard());
+  EXPECT_TRUE(IsVisible(list));
+  const std::wstring space = GetText(run.Control(L"ComponentsDiskSpaceLabel"));
+  MouseClick(list, 30, ListRowCenterY(list, 2));
+  Settle(run.Wizard());
+  EXPECT_NE(GetText(run.Control(L"ComponentsDiskSpaceLabel")), space);
+  ASSERT_EQ(run.Next(), L"SelectProgramGroupPage");
+  ASSERT_EQ(run.Next(), L"SelectTasksPage");
+  ASSERT_EQ(run.Next(), L"ReadyPage");
+  const std::wstring memo = GetText(run.Control(L"ReadyMemo"));
+  EXPECT_NE(memo.find(L"Mode:\r\n         Expert mode"), std::wstring::npos);
+  EXPECT_NE(memo.find(L"Extras"), std::wstring::npos);
+  EXPECT_NE(memo.find(L"Custom installation"), std::wstring::npos);
+  run.Shot();
+  Click(run.Control(L"NextButton"));
+  EXPECT_EQ(run.Wait(), 3);
+}
+
+TEST(WizardWalk, PasswordPageRefusesAWrongPassword) {
+  TSetupRun run(L"password", L"", L"Orvo Demo Setup");
+  ASSERT_NE(run.Wizard(), nullptr);
+  ASSERT_EQ(run.Next(), L"PasswordPage");
+  struct Case { const wchar_t* typed; const wchar_t* box; const wchar_t* page; };
+  const Case cases[] = {
+      {L"", L"The password you entered is not correct. Please try again.", L"PasswordPage"},
+      {L"Secret", L"The password you entered is not correct. Please try again.", L"PasswordPage"},
+      {L"secret", nullptr, L"SelectDirPage"},
+  };
+  for (const auto& c : cases) {
+    SetText(run.Control(L"PasswordEdit"), c.typed);
+    Click(run.Control(L"NextButton"));
+    if (c.box) {
+      EXPECT_EQ(run.Answer(L"OK"), c.box) << c.typed;
+      EXPECT_EQ(GetText(run.Control(L"PasswordEdit")), L"") << c.typed;
+    }
+    EXPECT_EQ(run.WaitPageChange(L"PasswordPage", c.box ? 300 : 5000), c.page) << c.typed;
+  }
+  TerminateProcess(OpenProcess(PROCESS_TERMINATE, FALSE, run.Pid()), 9);
+}
+
+TEST(WizardWalk, UserInformationPage) {
+  TSetupRun run(L"userinfo", L"", L"Orvo Demo Setup");
+  ASSERT_NE(run.Wizard(), nullptr);
+  ASSERT_EQ(run.Next(), L"UserInfoPage");
+  EXPECT_EQ(GetText(run.Control(L"UserInfoNameEdit")), L"Default User");
+  SetText(run.Control(L"UserInfoNameEdit"), L"   ");
+  Click(run.Control(L"NextButton"));
+  EXPECT_EQ(run.Answer(L"OK"), L"You must enter a name.");
+  EXPECT_EQ(run.Page(), L"UserInfoPage");
+  SetText(run.Control(L"UserInfoNameEdit"), L"  Ann Walker ");
+  ASSERT_EQ(run.Next(), L"SelectDirPage");
+  SetText(run.Control(L"DirEdit"), L"C:\\Orvo Walk User");
+  EXPECT_EQ(run.Next(), L"SelectComponentsPage");
+  while (run.Page() != L"ReadyPage" && run.Page() != L"?") run.Next();
+  EXPECT_NE(GetText(run.Control(L"ReadyMemo")).find(L"User information:\r\n      Ann Walker\r\n      Orvo Org"),
+            std::wstring::npos);
+  TerminateProcess(OpenProcess(PROCESS_TERMINATE, FALSE, run.Pid()), 9);
+}
+
+TEST(WizardWalk, ScriptEventsChangeTheWalk) {
+  TSetupRun run(L"script", L"", L"Orvo Demo Setup");
+  ASSERT_NE(run.Wizard(), nullptr);
+  // CurPageChanged saw the welcome page, so ShouldSkipPage skips the options page.
+  EXPECT_EQ(run.Next(), L"SelectComponentsPage");
+  EXPECT_EQ(run.Next(), L"SelectProgramGroupPage");
+  EXPECT_EQ(run.Next(), L"SelectTasksPage");
+  EXPECT_EQ(run.Next(), L"ReadyPage");
+  // NextButtonClick keeps the ready page once.
+  Click(run.Control(L"NextButton"));
+  Settle(run.Wizard());
+  Sleep(300);
+  EXPECT_EQ(run.Page(), L"ReadyPage");
+  EXPECT_EQ(GetText(run.Control(L"ReadyMemo")), L"Script memo: 6");
+  run.Shot();
+  Click(run.Control(L"NextButton"));
+  EXPECT_EQ(run.Wait(), 3);
+  const std::string log = run.LogText();
+  EXPECT_NE(log.find("the wizard reached the installing page"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvo
+
+namespace orvo {
+namespace {
+
+// Not a check: scripts/screenshots.sh runs it to take a picture of every page
+// it can reach (ORVO_WALK_PACKAGE, ORVO_WALK_ARGS, ORVO_WALK_TITLE, ORVO_WALK_SHOTS).
+TEST(WizardPictures, DISABLED_EveryPage) {
+  TSetupRun run(Env("ORVO_WALK_PACKAGE"), Env("ORVO_WALK_ARGS"), L"");
+  run.SetTitle(Env("ORVO_WALK_TITLE"));
+  ASSERT_NE(run.Wizard(), nullptr);
+  for (int i = 0; i < 16; ++i) {
+    const std::wstring page = run.Page();
+    if (page == L"LicensePage") Click(run.Control(L"LicenseAcceptedRadio"));
+    if (page == L"PasswordPage") SetText(run.Control(L"PasswordEdit"), L"secret");
+    if (page == L"UserInfoPage") SetText(run.Control(L"UserInfoNameEdit"), L"Ann Walker");
+    if (page == L"SelectComponentsPage") {
+      SetFocus(run.Control(L"TypesCombo"));
+      KeyToFocus(run.Wizard(), VK_DOWN);  // the custom type shows the list
+    }
+    Settle(run.Wizard());
+    if (page == L"ReadyPage") {
+      run.Shot();
+      break;
+    }
+    if (page == L"SelectDirPage") {
+      // The folder dialog over the wizard.
+      Click(run.Control(L"DirBrowseButton"));
+      if (HWND browse = run.Box(5000)) {
+        Settle(browse);
+        Sleep(500);
+        Capture(browse, Env("ORVO_WALK_SHOTS") + L"\\" + Env("ORVO_WALK_PACKAGE") + L"-browse.bmp");
+        Click(FindByName(browse, L"CancelButton"));
+        for (int k = 0; k < 100 && IsWindow(browse); ++k) Sleep(20);
+      }
+    }
+    run.Next();
+  }
+  TerminateProcess(OpenProcess(PROCESS_TERMINATE, FALSE, run.Pid()), 9);
+}
+
+}  // namespace
+}  // namespace orvo
