@@ -20,6 +20,7 @@
 #include "win/FileFunc.h"
 #include "win/SysErrorMessage.h"
 #include "wizard/WizardForm.h"
+#include "wizard/WizardScriptClasses.h"
 #include "wizard/WizardStandInHost.h"
 
 using namespace orvo;
@@ -57,6 +58,8 @@ void UseSafeDllSearch() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   InstallSysErrorMessage();
+  // Scripts reach the UI layer, the wizard and their own pages through these.
+  InstallWizardScriptClasses();
 
   // Block A: error mode, ghosting, run mode and the hand-over to the
   // uninstaller and registration programs.
