@@ -214,6 +214,19 @@ TEST_F(ScriptPages, CustomPagesWalkAndTheirEventsDecide) {
   EXPECT_EQ(host->log, (std::vector<std::string>{"activate 100", "next 100 ''", "next 100 'filled'"}));
 }
 
+TEST_F(ScriptPages, ADirectoryPageRefusesAnInvalidNameBeforeItsEvent) {
+  RunCase("dir_check.pas");
+  wizard->NextButtonClick();
+  ASSERT_EQ(wizard->CurPageID(), 100);
+  wizard->NextButtonClick();
+  EXPECT_EQ(wizard->CurPageID(), 100);
+  EXPECT_TRUE(host->log.empty());
+  Page<TInputDirWizardPage>(100)->SetValues(0, L"C:\\Orvo Good Name");
+  wizard->NextButtonClick();
+  EXPECT_EQ(wizard->CurPageID(), wpSelectDir);
+  EXPECT_EQ(host->log, std::vector<std::string>{"page event with C:\\Orvo Good Name"});
+}
+
 TEST_F(ScriptPages, ObjectsFreedByTheirOwnerAreAnErrorInTheScript) { RunCase("freed.pas"); }
 
 TEST_F(ScriptPages, CustomForm) { RunCase("form.pas"); }
