@@ -246,8 +246,35 @@ void AddPageMembers() {
       });
     });
   }
-  Add("TWizardPage", "OnCancelButtonClick", [](TNativeCall&, TMemberKind) {
-    throw Exception("OnCancelButtonClick of a wizard page cannot be set by a script in this build");
+  Add("TWizardPage", "OnCancelButtonClick", [](TNativeCall& c, TMemberKind k) {
+    auto& p = SelfAs<TWizardPage>(c);
+    if (k != TMemberKind::SetProperty) throw Exception("An event property cannot be read");
+    const pascal::TValue& v = c.Arg(0);
+    if (v.tag == pascal::TTag::Nil) {
+      p.OnCancelButtonClick = nullptr;
+      return;
+    }
+    if (v.tag != pascal::TTag::Proc) throw Exception("Type mismatch");
+    pascal::TScriptRuntime* rt = &c.Runtime();
+    pascal::TVar proc(v);
+    p.OnCancelButtonClick = [rt, proc](TWizardPage* page, bool& cancel, bool& confirm) {
+      if (!IsAttachedScriptRuntime(rt)) return;
+      // Cancel and Confirm are var parameters: the script writes into these slots.
+      pascal::TValue slots[2] = {pascal::MakeInt(cancel ? 1 : 0), pascal::MakeInt(confirm ? 1 : 0)};
+      auto ref = [](pascal::TValue* slot) {
+        pascal::TValue r = pascal::MakeNil();
+        r.tag = pascal::TTag::RefS;
+        r.aux = 0;
+        r.p = slot;
+        return pascal::TVar(r);
+      };
+      int cls = -1;
+      for (const TClassInfo* k = &page->ClassType(); k && cls < 0; k = k->Parent()) cls = rt->ClassIndex(Upper(k->Name()));
+      rt->CallValue(proc.Get(), {pascal::TVar(rt->WrapObject(static_cast<TObject*>(page), cls), true), ref(&slots[0]),
+                                 ref(&slots[1])});
+      cancel = slots[0].tag == pascal::TTag::Int && slots[0].i != 0;
+      confirm = slots[1].tag == pascal::TTag::Int && slots[1].i != 0;
+    };
   });
 
   // query page

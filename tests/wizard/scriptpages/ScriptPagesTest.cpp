@@ -207,11 +207,15 @@ TEST_F(ScriptPages, CustomPagesWalkAndTheirEventsDecide) {
   EXPECT_EQ(wizard->CurPageID(), 100);
   wizard->NextButtonClick();
   EXPECT_EQ(wizard->CurPageID(), 100);
+  bool cancel = true, confirm = true;
+  wizard->AskCancel(cancel, confirm);
+  EXPECT_FALSE(cancel);
+  EXPECT_FALSE(confirm);
   Page<TInputQueryWizardPage>(100)->SetValues(0, L"filled");
   wizard->NextButtonClick();
   // page 101 skips itself
   EXPECT_EQ(wizard->CurPageID(), wpSelectDir);
-  EXPECT_EQ(host->log, (std::vector<std::string>{"activate 100", "next 100 ''", "next 100 'filled'"}));
+  EXPECT_EQ(host->log, (std::vector<std::string>{"activate 100", "next 100 ''", "cancel 100 TrueTrue", "next 100 'filled'"}));
 }
 
 TEST_F(ScriptPages, ADirectoryPageRefusesAnInvalidNameBeforeItsEvent) {
