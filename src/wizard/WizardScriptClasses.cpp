@@ -8,12 +8,18 @@
 #include "script/ScriptFunctions.h"  // before the script library's headers: it undoes windows.h's "pascal"
 
 #include <map>
+#include <set>
 
 #include "base/Exception.h"
 #include "base/StrFormat.h"
 #include "base/Utf.h"
 #include "script/ScriptClassBinding.h"
+#include "scriptapi/ScriptDeclarations.h"
+#include "win/Graphics.h"
 #include "win/StdControls.h"
+#include "wizard/BitmapImage.h"
+#include "wizard/FolderTreeView.h"
+#include "wizard/UIStateForm.h"
 #include "wizard/NewCheckListBox.h"
 #include "wizard/NewNotebook.h"
 #include "wizard/NewProgressBar.h"
@@ -144,6 +150,11 @@ TMember Get(F f) {
     if (k != TMemberKind::GetProperty) throw Exception("Could not call proc");
     ResultObject(c, f(SelfAs<C>(c)));
   };
+}
+
+std::set<TObject*>& ScriptItemObjects() {
+  static std::set<TObject*> s;
+  return s;
 }
 
 TMembers& Members() {
@@ -413,6 +424,39 @@ void AddControlMembers() {
     if (k == TMemberKind::SetProperty) l.SetItemSubItem(i, WideArg(c, 1));
     else c.SetResultStr(WideToAnsi(l.ItemSubItem(i)));
   });
+  // Item objects: only objects a script stored there are handed back; the
+  // engine's own lists keep pointers to their entries, which scripts never see.
+  Add("TNewCheckListBox", "ItemObject", [index](TNativeCall& c, TMemberKind k) {
+    auto& l = SelfAs<TNewCheckListBox>(c);
+    const int i = index(c, l);
+    if (k == TMemberKind::SetProperty) {
+      TObject* o = ObjectArg(c, 1);
+      if (o) ScriptItemObjects().insert(o);
+      l.SetItemObject(i, o);
+    } else {
+      auto* o = static_cast<TObject*>(l.ItemObject(i));
+      ResultObject(c, o && ScriptItemObjects().count(o) ? o : nullptr);
+    }
+  });
+  Add("TCustomFolderTreeView", "ChangeDirectory", [](TNativeCall& c, TMemberKind) {
+    SelfAs<TCustomFolderTreeView>(c).ChangeDirectory(WideArg(c, 0), c.Bool(1));
+  });
+  Add("TCustomFolderTreeView", "CreateNewDirectory", [](TNativeCall& c, TMemberKind) {
+    SelfAs<TCustomFolderTreeView>(c).CreateNewDirectory(WideArg(c, 0));
+  });
+  Add("TStartMenuFolderTreeView", "SetPaths", [](TNativeCall& c, TMemberKind) {
+    // the script names the startup folders user first, the control common first
+    SelfAs<TStartMenuFolderTreeView>(c).SetPaths(WideArg(c, 0), WideArg(c, 1), WideArg(c, 3), WideArg(c, 2));
+  });
+  Add("TNewNotebook", "Pages", [](TNativeCall& c, TMemberKind) {
+    auto& n = SelfAs<TNewNotebook>(c);
+    const int i = static_cast<int>(c.Int(0));
+    if (i < 0 || i >= n.PageCount()) throw Exception(Format("List index out of bounds (%d)", i));
+    ResultObject(c, n.Pages(i));
+  });
+  Add("TNewNotebook", "FindNextPage", [](TNativeCall& c, TMemberKind) {
+    ResultObject(c, SelfAs<TNewNotebook>(c).FindNextPage(ObjectArgAs<TNewNotebookPage>(c, 0), c.Bool(1)));
+  });
   Add("TRichEditViewer", "RTFText", [](TNativeCall& c, TMemberKind k) {
     if (k != TMemberKind::SetProperty) throw Exception("Could not call proc");
     SelfAs<TRichEditViewer>(c).SetRTFText(c.Str(0));
@@ -564,7 +608,50 @@ void AddFactories(scriptapi::TScriptImplementations& impls, std::shared_ptr<TScr
 
 }  // namespace
 
+std::vector<std::string> UnboundScriptClassMembers() {
+  InstallWizardScriptClasses();
+  std::vector<std::string> missing;
+  for (const pascal::TClassDecl& d : scriptapi::ScriptClassDeclarations()) {
+    const TClassInfo* info = TClassInfo::FindClass(d.name);
+    auto bound = [&](const std::string& member) {
+      // a member bound on this class or one of its declared ancestors
+      for (const pascal::TClassDecl* k = &d; k;) {
+        if (Members().count(Upper(k->name) + "." + Upper(member))) return true;
+        const pascal::TClassDecl* parent = nullptr;
+        for (const pascal::TClassDecl& e : scriptapi::ScriptClassDeclarations())
+          if (e.name == k->parent) parent = &e;
+        k = parent;
+      }
+      return info && info->FindProperty(member) != nullptr;
+    };
+    for (const pascal::TPropertyDecl& p : d.properties)
+      if (!bound(p.name)) missing.push_back(Upper(d.name) + "." + Upper(p.name));
+    for (const std::string& m : d.methods) {
+      const std::string name = pascal::DeclarationName(m);
+      if (!bound(name)) missing.push_back(Upper(d.name) + "." + Upper(name));
+    }
+  }
+  return missing;
+}
+
 void InstallWizardScriptClasses() {
+  // The property tables register themselves when first asked for; a script
+  // may name (and create) a class before the engine used it.
+  for (auto cls : {&TFont::StaticClass, &TComponent::StaticClass, &TControl::StaticClass, &TForm::StaticClass,
+                   &TButton::StaticClass, &TLabel::StaticClass, &TEdit::StaticClass, &TMemo::StaticClass,
+                   &TCheckBox::StaticClass, &TRadioButton::StaticClass, &TComboBox::StaticClass,
+                   &TListBox::StaticClass, &TPanel::StaticClass, &TBevel::StaticClass, &TImage::StaticClass,
+                   &TShape::StaticClass, &TTimer::StaticClass, &TNewStaticText::StaticClass,
+                   &TNewCheckListBox::StaticClass, &TNewProgressBar::StaticClass, &TRichEditViewer::StaticClass,
+                   &TPasswordEdit::StaticClass, &TCustomFolderTreeView::StaticClass, &TFolderTreeView::StaticClass,
+                   &TStartMenuFolderTreeView::StaticClass, &TBitmapImage::StaticClass,
+                   &TNewNotebookPage::StaticClass, &TNewNotebook::StaticClass, &TUIStateForm::StaticClass,
+                   &TSetupForm::StaticClass, &TWizardForm::StaticClass, &TWizardPage::StaticClass,
+                   &TInputQueryWizardPage::StaticClass, &TInputOptionWizardPage::StaticClass,
+                   &TInputDirWizardPage::StaticClass, &TInputFileWizardPage::StaticClass,
+                   &TOutputMsgWizardPage::StaticClass, &TOutputMsgMemoWizardPage::StaticClass,
+                   &TOutputProgressWizardPage::StaticClass})
+    cls();
   if (Members().empty()) {
     AddWizardMembers();
     AddPageMembers();
@@ -574,7 +661,10 @@ void InstallWizardScriptClasses() {
   b.classHandler = ClassHandler;
   b.addFunctions = AddFactories;
   SetScriptClassBinding(std::move(b));
-  SetComponentFreedHook([](TComponent* c) { NotifyScriptObjectFreed(static_cast<TObject*>(c)); });
+  SetComponentFreedHook([](TComponent* c) {
+    ScriptItemObjects().erase(static_cast<TObject*>(c));
+    NotifyScriptObjectFreed(static_cast<TObject*>(c));
+  });
 }
 
 }  // namespace orvo

@@ -112,6 +112,12 @@ protected:
   std::unique_ptr<TScriptRunner> runner;
 };
 
+TEST(ScriptClassBinding, EveryDeclaredClassMemberIsBound) {
+  // Not bound yet: the picture of a bitmap image (a script TBitmap's bytes to
+  // a Windows bitmap) and the main form, which this build does not have.
+  EXPECT_EQ(UnboundScriptClassMembers(), (std::vector<std::string>{"TBITMAPIMAGE.BITMAP", "TMAINFORM.SHOWABOUTBOX"}));
+}
+
 TEST_F(ScriptPages, QueryPage) {
   RunCase("query.pas");
   auto* p = Page<TInputQueryWizardPage>(100);
@@ -234,6 +240,8 @@ TEST_F(ScriptPages, ADirectoryPageRefusesAnInvalidNameBeforeItsEvent) {
 TEST_F(ScriptPages, ObjectsFreedByTheirOwnerAreAnErrorInTheScript) { RunCase("freed.pas"); }
 
 TEST_F(ScriptPages, CustomForm) { RunCase("form.pas"); }
+
+TEST_F(ScriptPages, WizardMembersAndControlMembers) { RunCase("controls.pas"); }
 
 }  // namespace
 }  // namespace orvo
