@@ -2,8 +2,8 @@
 # A package whose script adds one page of each class in InitializeWizard and
 # fills their values: it builds with orvo-pack, and a very silent run walks
 # the wizard through those pages; the values reach the script's
-# NextButtonClick on each page (in page-ID order), the progress page is never
-# walked to, and a page's own OnNextButtonClick can stop the walk.
+# NextButtonClick on each page (in page-ID order) and the installation runs,
+# the progress page is never walked to, and a page's own OnNextButtonClick can stop the walk.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${ORVO_BUILD:-$here/build}
@@ -97,10 +97,15 @@ end;
 procedure SetEULALang(Value: String);
 begin
 end;
+
+procedure KillVexil;
+begin
+end;
 PAS
 package pages
-expect_code 3 run "$work/pages.log" pages
+expect_code 0 run "$work/pages.log" pages
 require_file "$work/pages.log"
+expect_no_grep 'Script error' "$work/pages.log"
 expect_grep 'Pages created: 100\.\.107$' "$work/pages.log"
 # In order, each once.
 sed -n 's/.*\(Next on .*\)$/\1/p' "$work/pages.log" >"$work/pages.next"
@@ -144,6 +149,10 @@ begin
 end;
 
 procedure SetEULALang(Value: String);
+begin
+end;
+
+procedure KillVexil;
 begin
 end;
 PAS
