@@ -1,5 +1,6 @@
 #include "script/ScriptFunctions.h"
 
+#include "script/ScriptClassBinding.h"
 #include "scriptapi/PortableScriptFunctions.h"
 
 namespace orvo {
@@ -47,6 +48,7 @@ scriptapi::TScriptImplementations EngineScriptImplementations(std::shared_ptr<TS
   AddRegistryScriptFunctions(impls, host);
   AddSystemScriptFunctions(impls, host);
   AddSessionScriptFunctions(impls, host);
+  if (ScriptClassBinding().addFunctions) ScriptClassBinding().addFunctions(impls, host);
   return impls;
 }
 
@@ -58,7 +60,9 @@ void RegisterScriptFunctions(TScriptRunner& runner, std::shared_ptr<TScriptHost>
     auto h = weak.lock();
     return h ? h->ModeState() : scriptapi::TScriptModeState{};
   };
+  options.classHandler = ScriptClassBinding().classHandler;
   scriptapi::BindScriptFunctions(runner.Runtime(), impls, options);
+  AttachScriptRuntime(&runner.Runtime());
 }
 
 }  // namespace orvo

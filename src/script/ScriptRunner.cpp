@@ -2,6 +2,8 @@
 
 #include "script/ScriptRunner.h"
 
+#include "script/ScriptClassBinding.h"
+
 #include <excpt.h>
 #include <intrin.h>
 
@@ -165,7 +167,7 @@ TScriptRunner::TScriptRunner() : rt_(new pascal::TScriptRuntime), dlls_(std::mak
   });
 }
 
-TScriptRunner::~TScriptRunner() = default;
+TScriptRunner::~TScriptRunner() { DetachScriptRuntime(rt_.get()); }
 
 pascal::TNativeHandler TScriptRunner::ImportDll(const std::string& importText) {
   std::string text = importText;

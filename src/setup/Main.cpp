@@ -20,6 +20,7 @@
 #include "win/Application.h"
 #include "win/FileFunc.h"
 #include "win/SysErrorMessage.h"
+#include "wizard/WizardScriptClasses.h"
 
 using namespace orvo;
 
@@ -56,6 +57,8 @@ void UseSafeDllSearch() {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   InstallSysErrorMessage();
+  // Scripts reach the UI layer, the wizard and their own pages through these.
+  InstallWizardScriptClasses();
 
   // Block A: error mode, ghosting, run mode and the hand-over to the
   // uninstaller and registration programs.

@@ -19,7 +19,14 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
   if (owner_) owner_->components_.push_back(this);
 }
 
+namespace {
+TComponentFreedHook gFreedHook = nullptr;
+}  // namespace
+
+void SetComponentFreedHook(TComponentFreedHook hook) { gFreedHook = hook; }
+
 TComponent::~TComponent() {
+  if (gFreedHook) gFreedHook(this);
   destroying_ = true;
   for (TComponent* w : std::vector<TComponent*>(watchers_)) {
     w->RemoveFreeNotification(this);

@@ -9,6 +9,12 @@
 
 namespace orvo {
 
+class TComponent;
+// Called at the start of every component's destruction (the script runtime
+// marks its references to the component freed).
+using TComponentFreedHook = void (*)(TComponent*);
+void SetComponentFreedHook(TComponentFreedHook hook);
+
 class TComponent : public TObject {
   ORVO_CLASS_INFO
 public:

@@ -214,6 +214,22 @@ bool TWizardForm::CheckUserInfoPage() {
   return true;
 }
 
+bool TWizardForm::CheckDirectoryName(const std::wstring& text) {
+  const std::string dir = NormalizeDirName(WideToAnsi(text), Lead());
+  TNameProblem p = CheckDirName(dir,
+                                {HeaderOption(TSetupHeaderOption::AllowUNCPath),
+                                 HeaderOption(TSetupHeaderOption::AllowRootDirectory)},
+                                Lead());
+  if (!p && !DirExists(DirNameDriveRoot(dir, Lead()))) p = {msgInvalidDrive, ""};
+  if (!p) return true;
+  ErrorBox(p);
+  return false;
+}
+
+bool TWizardForm::BrowseForDirectory(std::wstring& path, bool appendName, const std::wstring& newFolderName) {
+  return DefaultBrowse(*this, false, appendName, path, newFolderName);
+}
+
 bool TWizardForm::CheckDirEdit() {
   const std::string dir = NormalizeDirName(WideToAnsi(DirEdit->Text()), Lead());
   DirEdit->SetText(AnsiToWide(dir));

@@ -60,6 +60,10 @@ TNewStaticText* TWizardForm::NewLabel(TControl* parent, const wchar_t* name, int
   return label;
 }
 
+namespace {
+TWizardForm* gCurrentWizard = nullptr;
+}  // namespace
+
 TNewNotebookPage* TWizardForm::NewInnerPage(const wchar_t* name) {
   auto* page = new TNewNotebookPage(this);
   page->SetName(name);
@@ -142,14 +146,18 @@ TWizardForm::TWizardForm(TComponent* owner, TWizardHost& host) : TSetupForm(owne
   UpdateTaskList();
   WizardFormWnd = Handle();
   choices_ = std::make_unique<TWizardFormChoices>(*this);
+  gCurrentWizard = this;
 }
 
 TWizardForm::~TWizardForm() {
+  if (gCurrentWizard == this) gCurrentWizard = nullptr;
   // The pages take themselves out of the page list: free them while it exists.
   choices_.reset();
   while (!pages_.empty()) delete pages_.back();
   WizardFormWnd = nullptr;
 }
+
+TWizardForm* TWizardForm::Current() { return gCurrentWizard; }
 
 void TWizardForm::CreateControls() {
   CreateFrame();

@@ -176,6 +176,13 @@ public:
   bool Finished() const { return finished_; }
   void SetFinishedText(const std::wstring& text);
   int AdjustLabelHeight(TNewStaticText* label);
+  // The directory page's name rules for a script page's edit (shows the
+  // problem; false when the name is refused).
+  bool CheckDirectoryName(const std::wstring& text);
+  // The folder dialog with the wizard's texts and checks; true when confirmed.
+  bool BrowseForDirectory(std::wstring& path, bool appendName, const std::wstring& newFolderName);
+  // The wizard of this process (null before it is created and after it is freed).
+  static TWizardForm* Current();
   void IncTopDecHeight(TControl* control, int amount);
   void InitializeTexts();
 
