@@ -11,6 +11,7 @@
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/SetupSession.h"
+#include "vendor/VxUrls.h"
 #include "win/Application.h"
 #include "wizard/WizardForm.h"
 #include "wizard/WizardScriptEvents.h"
@@ -23,16 +24,6 @@ namespace {
 bool HeaderOption(TSetupHeaderOption o) { return SetupData.Header.Options.Has(o); }
 
 bool Silent() { return InstallMode != TSetupInstallMode::Normal; }
-
-// "/upgrade" anywhere on the command line (the update face of the license page).
-bool UpgradeMode() {
-  for (size_t i = 1; i < SetupParams.size(); ++i) {
-    std::string p = SetupParams[i];
-    std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (p.rfind("/upgrade", 0) == 0) return true;
-  }
-  return false;
-}
 
 // The partner offer is made only when its compatibility check offered it;
 // the offer page's face arrives with the vendor pages.
@@ -76,6 +67,7 @@ void TWizardForm::ShowPage(int id) {
   UpdateButtons();
   FocusFor(id);
   Image3->SetVisible(false);
+  if (id == wpLicense) RebuildFaceWithGoogle();
   try {
     page->Activate();
   } catch (...) {
@@ -105,7 +97,7 @@ void TWizardForm::UpdateButtons() {
     OptionsButton->SetVisible(false);
   } else {
     BackButton->SetVisible(id == wpSelectDir);
-    OptionsButton->SetVisible(id == wpLicense && !UpgradeMode());
+    OptionsButton->SetVisible(id == wpLicense && LicenseMode() == lmFresh);
     OptionsButton->SetEnabled(LicenseAcceptedRadio->Checked());
     NextButton->SetVisible(id != wpInstalling);
     NextButton->SetEnabled(id == wpLicense ? licenseAccepted : id != wpPreparing);
@@ -213,6 +205,9 @@ void TWizardForm::NextButtonClick() {
   }
   if (!PageFromID(curPageID_)->NextButtonClick()) return;
   if (!WizardScript::NextButtonClick(curPageID_)) return;
+  if (curPageID_ == wpWelcome) WelcomeLanguageTakesEffect();
+  // Each accepted Next on the license page asks for the newest version.
+  if (curPageID_ == wpLicense && LicenseAcceptedRadio->Checked()) vxUrls::Report(Utf8ToWide(ExpandedAppVerName));
   WalkForward(curPageID_);
 }
 
@@ -326,10 +321,12 @@ void TWizardForm::LicenseChoiceClick() {
 
 void TWizardForm::StartWizard() {
   const int first = ShouldSkipPage(wpWelcome) ? wpLicense : wpWelcome;
+  LayoutUpdateFace();
   ShowPage(first);
   WizardScript::SetEULALang(VendorTextAnsi("EulaLang", ""));
   if (Silent()) {
     // The agreement counts as accepted in silent runs.
+    CBLicense->SetChecked(true);
     LicenseAcceptedRadio->SetChecked(true);
     LicenseChoiceClick();
     AdvanceSilently();
