@@ -206,14 +206,18 @@ void TWizardForm::NextButtonClick() {
   if (!PageFromID(curPageID_)->NextButtonClick()) return;
   if (!WizardScript::NextButtonClick(curPageID_)) return;
   if (curPageID_ == wpWelcome) WelcomeLanguageTakesEffect();
-  // Each accepted Next on the license page asks for the newest version.
-  if (curPageID_ == wpLicense && LicenseAcceptedRadio->Checked()) vxUrls::Report(Utf8ToWide(ExpandedAppVerName));
   WalkForward(curPageID_);
 }
 
 void TWizardForm::StoreLeavingPage(int id, bool& stop) {
   stop = false;
   switch (id) {
+    case wpLicense:
+      // Each accepted Next on the license page asks for the newest version;
+      // so does a silent walk passing it (accepted by the walk). The step
+      // that resumes after the offer page is not a press on this page.
+      if (LicenseAcceptedRadio->Checked() && !offerStep_) vxUrls::Report(Utf8ToWide(ExpandedAppVerName));
+      break;
     case wpUserInfo:
       WizardUserInfoName = WideToUtf8(UserInfoNameEdit->Text());
       WizardUserInfoOrg = WideToUtf8(UserInfoOrgEdit->Text());

@@ -13,6 +13,7 @@
 #include "base/Utf.h"
 #include "formats/MessagesBlock.h"
 #include "formats/SetupMessages.h"
+#include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/SetupSession.h"
 #include "vendor/LicenseForm.h"
@@ -37,8 +38,10 @@ std::vector<std::string> gEulaCalls;
 struct TFakeScript : TSetupCodeRunner {
   bool FunctionExists(const std::string&) override { return false; }
   bool RunBooleanFunction(const std::string&, const std::vector<std::string>&, bool, bool d) override { return d; }
-  std::string RunStringFunction(const std::string&, const std::vector<std::string>&, bool,
+  std::string RunStringFunction(const std::string& name, const std::vector<std::string>&, bool,
                                 const std::string& d) override {
+    if (name == "GetDetailedVersion") return "7.1";
+    if (name == "ReturnInstallerLanguage") return "en";
     return d;
   }
   int RunIntegerFunction(const std::string&, const std::vector<std::string>&, bool, int d) override { return d; }
@@ -89,7 +92,7 @@ protected:
     DecodeMessagesToUnicode();
     ActiveLanguage = 0;
     ActiveLanguageEntry = SetupData.LanguageEntries[0];
-    ActiveLicenseText = "The agreement.";
+    ActiveLicenseText = SetupData.Header.LicenseText = "The agreement.";
     Custom("EulaLang", "en.rtf", 0);
     Custom("EulaLang", "de.rtf", 1);
     CodeRunner = std::make_unique<TFakeScript>();
@@ -273,6 +276,25 @@ TEST_F(LicensePage, TheLanguageListAndItsChange) {
   EXPECT_EQ(w.CurPageID(), wpLicense);
 }
 
+TEST_F(LicensePage, TheWelcomeChooserTakesEffectWithNext) {
+  SetupData.Header.LanguageOnWelcomePage = true;
+  gWizard = new TWizardForm(nullptr, host);
+  gWizard->StartWizard();
+  ASSERT_EQ(gWizard->CurPageID(), wpWelcome);
+  ASSERT_NE(gWizard->WelcomeLangCombo, nullptr);
+  EXPECT_TRUE(gWizard->WelcomeLangPanel->Visible());
+  EXPECT_EQ(gWizard->WelcomeLangCombo->Item(gWizard->WelcomeLangCombo->ItemIndex()), L"English");
+  gWizard->WelcomeLangCombo->SetItemIndex(0);
+  EXPECT_EQ(ActiveLanguage, 0);  // only Next makes it count
+  gEulaCalls.clear();
+  gWizard->NextButtonClick();
+  EXPECT_EQ(ActiveLanguage, 1);
+  EXPECT_EQ(gEulaCalls, std::vector<std::string>{"de.rtf"});
+  ASSERT_EQ(gWizard->CurPageID(), wpLicense);
+  EXPECT_EQ(gWizard->NextButton->Caption(), L"#16 de");
+  EXPECT_EQ(gWizard->ComboBox1->Item(gWizard->ComboBox1->ItemIndex()), L"Deutsch");
+}
+
 TEST_F(LicensePage, ACodePageEntryIsListedWhileItIsActive) {
   SetupData.Header.LanguageOnWelcomePage = true;
   AssignSetupMessages(SetupData.LanguageEntries[2].Data);
@@ -333,6 +355,51 @@ TEST_F(LicensePage, TheAgreementWindowSaysSoWhenALanguageHasNoText) {
   Make();
   gWizard->EULALink2->OnClick(gWizard->EULALink2);
   EXPECT_EQ(gSeen.textAfter, L"Agreement Licence file not found.");
+}
+
+std::vector<std::string> gLog;
+void KeepLog(const std::string& line) { gLog.push_back(line); }
+
+// The requests this build makes: with no vendor server it logs each one it
+// would send instead.
+int NewestVersionRequests() {
+  int n = 0;
+  for (const auto& line : gLog)
+    if (line.find("/ui/0/7.1/en/getnewestversion") != std::string::npos) ++n;
+  return n;
+}
+
+TEST_F(LicensePage, EachAcceptedNextAsksForTheNewestVersionOnce) {
+  Debugging = true;
+  SetDebugLogSink(&KeepLog);
+  gLog.clear();
+  Make();
+  TWizardForm& w = *gWizard;
+  EXPECT_EQ(NewestVersionRequests(), 0);
+  w.CBLicense->SetChecked(true);
+  w.NextButtonClick();
+  ASSERT_EQ(w.CurPageID(), wpSelectDir);
+  EXPECT_EQ(NewestVersionRequests(), 1);
+  w.BackButtonClick();
+  ASSERT_EQ(w.CurPageID(), wpLicense);
+  w.NextButtonClick();
+  EXPECT_EQ(NewestVersionRequests(), 2);
+  SetDebugLogSink(nullptr);
+  Debugging = false;
+}
+
+TEST_F(LicensePage, AVerySilentRunAsksForTheNewestVersionToo) {
+  Debugging = true;
+  SetDebugLogSink(&KeepLog);
+  gLog.clear();
+  InstallMode = TSetupInstallMode::VerySilent;
+  SuppressMsgBoxes = true;
+  gWizard = new TWizardForm(nullptr, host);
+  gWizard->StartWizard();
+  EXPECT_TRUE(gWizard->CBLicense->Checked());
+  EXPECT_EQ(NewestVersionRequests(), 1);
+  SetDebugLogSink(nullptr);
+  Debugging = false;
 }
 
 }  // namespace

@@ -175,7 +175,15 @@ TEST(WizardWalk, DemoWithLanguageDialogLicenseBrowseAndReadyMemo) {
   EXPECT_EQ(run.WaitPageChange(L"WelcomePage"), L"LicensePage");
   EXPECT_NE(GetText(run.Control(L"LicenseMemo")).find(L"Demo license"), std::wstring::npos);
   EXPECT_FALSE(IsEnabled(run.Control(L"NextButton")));
-  Click(run.Control(L"LicenseAcceptedRadio"));
+  // The fresh face: the acceptance line with its two links; the viewer and
+  // the radio buttons only hold the text and the state.
+  EXPECT_TRUE(IsVisible(run.Control(L"CBLicense")));
+  EXPECT_TRUE(IsVisible(run.Control(L"EULALink2")));
+  EXPECT_TRUE(IsVisible(run.Control(L"SECLink2")));
+  EXPECT_EQ(GetText(run.Control(L"EULALink2")), L"Vexil End User License Agreement");
+  EXPECT_FALSE(IsVisible(run.Control(L"LicenseMemo")));
+  EXPECT_FALSE(IsVisible(run.Control(L"LicenseAcceptedRadio")));
+  Click(run.Control(L"CBLicense"));
   Settle(run.Wizard());
   EXPECT_TRUE(IsEnabled(run.Control(L"NextButton")));
   ASSERT_EQ(run.Next(), L"SelectDirPage");
@@ -353,7 +361,7 @@ TEST(WizardPictures, DISABLED_EveryPage) {
   ASSERT_NE(run.Wizard(), nullptr);
   for (int i = 0; i < 16; ++i) {
     const std::wstring page = run.Page();
-    if (page == L"LicensePage") Click(run.Control(L"LicenseAcceptedRadio"));
+    if (page == L"LicensePage") Click(run.Control(L"CBLicense"));
     if (page == L"PasswordPage") SetText(run.Control(L"PasswordEdit"), L"secret");
     if (page == L"UserInfoPage") SetText(run.Control(L"UserInfoNameEdit"), L"Ann Walker");
     if (page == L"SelectComponentsPage") {
