@@ -245,6 +245,51 @@ TEST(WizardWalk, CancelAsksAndEndsWithExitCode2) {
   EXPECT_EQ(run.Wait(), 2);
 }
 
+TEST(WizardWalk, TheAgreementWindowOpensFromItsLinkAndCloses) {
+  TSetupRun run(L"demo", L"/LANG=en", L"Orvo Demo Setup");
+  run.SetTitle(L"Orvo Demo Setup");
+  ASSERT_NE(run.Wizard(), nullptr);
+  ASSERT_EQ(run.Next(), L"LicensePage");
+  HWND link = run.Control(L"EULALink2");
+  ASSERT_TRUE(IsVisible(link));
+  MouseClick(link, 3, 3);
+  HWND form = run.Box(5000);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(ControlName(form), L"LicenseForm");
+  EXPECT_NE(GetText(FindByName(form, L"LicenseMemo")).find(L"Demo license"), std::wstring::npos);
+  EXPECT_EQ(GetText(FindByName(form, L"CloseTntBtn")), L"Close");
+  EXPECT_EQ(GetText(FindByName(form, L"SelLangLbl")), L"Read this license agreement in:");
+  run.Shot();
+  Click(FindByName(form, L"CloseTntBtn"));
+  for (int i = 0; i < 100 && IsWindow(form); ++i) Sleep(20);
+  EXPECT_FALSE(IsWindow(form));
+  EXPECT_EQ(run.Page(), L"LicensePage");
+  Click(run.Control(L"CancelButton"));
+  run.Answer(L"&Yes");
+  EXPECT_EQ(run.Wait(), 2);
+}
+
+TEST(WizardWalk, TheUpdateFaceAcceptsThroughItsOwnCheckBox) {
+  TSetupRun run(L"demo", L"/LANG=en /upgrade=2", L"Orvo Demo Setup");
+  run.SetTitle(L"Orvo Demo Setup");
+  ASSERT_NE(run.Wizard(), nullptr);
+  ASSERT_EQ(run.Next(), L"LicensePage");
+  EXPECT_EQ(GetText(run.Control(L"PageNameLabel")), L"Update Orvo Demo in a few seconds!");
+  EXPECT_TRUE(IsVisible(run.Control(L"PanelNewFeatures")));
+  EXPECT_TRUE(IsVisible(run.Control(L"CBLicense2")));
+  EXPECT_FALSE(IsVisible(run.Control(L"ComboBox1")));
+  EXPECT_FALSE(IsVisible(run.Control(L"CBLicense")));
+  EXPECT_FALSE(IsVisible(run.Control(L"OptionsButton")));
+  EXPECT_FALSE(IsEnabled(run.Control(L"NextButton")));
+  run.Shot();
+  Click(run.Control(L"CBLicense2"));
+  Settle(run.Wizard());
+  EXPECT_TRUE(IsEnabled(run.Control(L"NextButton")));
+  Click(run.Control(L"CancelButton"));
+  run.Answer(L"&Yes");
+  EXPECT_EQ(run.Wait(), 2);
+}
+
 TEST(WizardWalk, ComponentsTypesAndExclusiveTasks) {
   TSetupRun run(L"components", L"", L"Orvo Demo Setup");
   ASSERT_NE(run.Wizard(), nullptr);
