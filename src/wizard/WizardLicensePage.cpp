@@ -341,6 +341,7 @@ void TWizardForm::RebuildFaceWithGoogle() {
   for (TNewStaticText* l : {AgreementFrase1, EULALink2, AgreementFrase2, SECLink2, AgreementFrase3}) SizeToText(l);
   // 3. Relative to the page.
   const int acceptTop = 200;
+  BrandImage->SetAutoSize(true);
   BrandImage->SetBounds(0, 0, BrandImage->Width(), BrandImage->Height());
   Image2->SetTop(acceptTop);
   CBLicense->SetTop(acceptTop);
