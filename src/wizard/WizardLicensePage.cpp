@@ -201,7 +201,7 @@ void TWizardForm::InitializeLicenseTexts() {
   const std::wstring caption = mode == lmFresh ? ExpandedMessage(msgWizardLicense)
                                                : VendorFormatted("UpdateCaption", "Update %1 in a few seconds!");
   RegisterBuiltInPage(wpLicense, InnerPage, ExpandedMessage(msgLicenseLabel), caption, LicensePage);
-  LicenseLabel1->SetCaption(ExpandedMessage(msgLicenseLabel));
+  LicenseLabel1->SetCaption(ExpandedMessage(msgLicenseLabelEula));
   PrivacyLink2->SetCaption(VendorNamed("PrivacyLink", "Vexil Privacy Statement"));
 
   // The update face's texts.
