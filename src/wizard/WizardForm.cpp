@@ -16,6 +16,7 @@
 #include "setup/ExpandConst.h"
 #include "setup/SetupSession.h"
 #include "setup/ShellFolders.h"
+#include "vendor/VxUrls.h"
 #include "win/Application.h"
 #include "win/FileFunc.h"
 #include "win/UiHelpers.h"
@@ -317,6 +318,7 @@ void TWizardForm::CreateInnerPages() {
   LicenseNotAcceptedRadio->SetChecked(true);
   LicenseAcceptedRadio->OnClick = [this](TObject*) { LicenseChoiceClick(); };
   LicenseNotAcceptedRadio->OnClick = [this](TObject*) { LicenseChoiceClick(); };
+  CreateLicenseFaces();
 
   PasswordPage = NewInnerPage(L"PasswordPage");
   PasswordLabel = NewLabel(PasswordPage, L"PasswordLabel", 0, 0, 420, 28);
@@ -564,9 +566,12 @@ void TWizardForm::RegisterBuiltInPage(int id, TNewNotebookPage* outer, const std
 void TWizardForm::InitializeTexts() {
   inInitializeTexts_ = true;
   const TSetupHeader& h = SetupData.Header;
-  // 1. The vendor links take these two (they come with the vendor pages).
-  (void)WizardScript::GetDetailedVersion();
-  (void)WizardScript::ReturnInstallerLanguage();
+  // 1. The vendor links take these two.
+  {
+    const std::string version = WizardScript::GetDetailedVersion();
+    const std::string language = WizardScript::ReturnInstallerLanguage();
+    vxUrls::SetVersionAndLanguage(Utf8ToWide(version), Utf8ToWide(language));
+  }
 
   // 2. Welcome font and window caption.
   {
@@ -605,8 +610,7 @@ void TWizardForm::InitializeTexts() {
   WelcomeLabel2->SetCaption(ExpandedMessage(msgWelcomeText) + L"\r\n\r\n" + ExpandedMessage(msgClickNext));
 
   // 6. License page.
-  RegisterBuiltInPage(wpLicense, InnerPage, ExpandedMessage(msgLicenseLabel), ExpandedMessage(msgWizardLicense),
-                      LicensePage);
+  InitializeLicenseTexts();  // also step 5, the language lists
   LicenseAcceptedRadio->SetCaption(ExpandedMessage(msgLicenseAccepted));
   LicenseNotAcceptedRadio->SetCaption(ExpandedMessage(msgLicenseNotAccepted));
   {

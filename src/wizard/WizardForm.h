@@ -11,6 +11,8 @@
 
 #include "base/SimpleStringList.h"
 #include "formats/SetupEntries.h"
+#include "vendor/LicenseForm.h"
+#include "vendor/LicenseSentence.h"
 #include "wizard/BitmapImage.h"
 #include "wizard/NewCheckListBox.h"
 #include "wizard/NewNotebook.h"
@@ -75,12 +77,42 @@ public:
   TBitmapImage* WizardBitmapImage;
   TNewStaticText* WelcomeLabel1;
   TNewStaticText* WelcomeLabel2;
-  // ---- license (the vendor face fills this slot; until then the agreement and its choice)
+  // ---- license (WizardLicensePage.cpp): the hidden viewer and radio buttons
+  // hold the text and the acceptance; the faces show them
   TNewNotebookPage* LicensePage;
   TBitmapImage* BrandImage;
   TRichEditViewer* LicenseMemo;
   TRadioButton* LicenseAcceptedRadio;
   TRadioButton* LicenseNotAcceptedRadio;
+  TNewStaticText* LangSelLabel;
+  TComboBox* ComboBox1;
+  TBitmapImage* Image1;
+  TBitmapImage* Image2;
+  TCheckBox* CBLicense;
+  TNewStaticText* AgreementFrase1;
+  TNewStaticText* AgreementFrase2;
+  TNewStaticText* AgreementFrase3;
+  TNewStaticText* EULALink2;
+  TNewStaticText* SECLink2;
+  TNewStaticText* LicenseLabel1;
+  TNewStaticText* LicenseLabel1b;
+  TNewStaticText* LicenseLabel1c;
+  TNewStaticText* PrivacyLink2;
+  TPanel* PanelNewFeatures;
+  TBitmapImage* ImageUpg;
+  TNewStaticText* UpgradeLabel;
+  TNewStaticText* UpgradeFeatures;
+  TNewStaticText* UpgradeLink;
+  TShape* UpgradeSeparator;
+  TPanel* PanelCBLicense;
+  TCheckBox* CBLicense2;
+  TNewStaticText* EulaLink;
+  TNewStaticText* LinkLabel;
+  TNewStaticText* PrivacyLink;
+  TNewStaticText* EulaAddon;
+  // the welcome page's language chooser (built by InitializeTexts)
+  TPanel* WelcomeLangPanel = nullptr;
+  TComboBox* WelcomeLangCombo = nullptr;
   // ---- password
   TNewNotebookPage* PasswordPage;
   TNewStaticText* PasswordLabel;
@@ -186,6 +218,17 @@ public:
   void IncTopDecHeight(TControl* control, int amount);
   void InitializeTexts();
 
+  // ---- license page (WizardLicensePage.cpp)
+  TLicenseMode LicenseMode() const;  // from "/upgrade", asked each time
+  void RebuildFaceWithGoogle();      // the fresh face's layout
+  void ComboBox1Change();
+  void ShowAgreementWindow();
+  // "EulaLang" of one language (entries bound to exactly it), else "Licence file not found.".
+  static std::string EulaLangFor(int languageIndex);
+  // Tests take the agreement window instead of its modal loop.
+  using TAgreementWindowFn = void (*)(TLicenseForm& form);
+  static TAgreementWindowFn AgreementWindowFunction;
+
   // ---- selection (WizardSelection.cpp)
   const TSetupTypeEntry* SelectedSetupType() const;
   // Names (or descriptions, indented by level) of the checked components.
@@ -275,6 +318,15 @@ private:
   void GroupBrowseButtonClick();
   void NoIconsCheckClick();
   void LicenseChoiceClick();
+  void CreateLicenseFaces();
+  void InitializeLicenseTexts();
+  void BuildLanguageLists();
+  void ChangeLanguage(int index);
+  void WelcomeLanguageTakesEffect();
+  void LayoutUpdateFace();
+  void AcceptanceClick(bool accepted);
+  void SizeToText(TNewStaticText* label);
+  std::vector<TLicenseLanguageItem> LicenseLanguageItems() const;
   void OptionsButtonClick();
   bool Visible_() const;  // the wizard is shown to the user
 

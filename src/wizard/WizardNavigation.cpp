@@ -12,6 +12,7 @@
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/SetupSession.h"
+#include "vendor/VxUrls.h"
 #include "win/Application.h"
 #include "wizard/WizardForm.h"
 #include "wizard/WizardScriptEvents.h"
@@ -24,16 +25,6 @@ namespace {
 bool HeaderOption(TSetupHeaderOption o) { return SetupData.Header.Options.Has(o); }
 
 bool Silent() { return InstallMode != TSetupInstallMode::Normal; }
-
-// "/upgrade" anywhere on the command line (the update face of the license page).
-bool UpgradeMode() {
-  for (size_t i = 1; i < SetupParams.size(); ++i) {
-    std::string p = SetupParams[i];
-    std::transform(p.begin(), p.end(), p.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (p.rfind("/upgrade", 0) == 0) return true;
-  }
-  return false;
-}
 
 // The partner offer is made only when its compatibility check offered it;
 // the offer page's face arrives with the vendor pages.
@@ -77,6 +68,7 @@ void TWizardForm::ShowPage(int id) {
   UpdateButtons();
   FocusFor(id);
   Image3->SetVisible(false);
+  if (id == wpLicense) RebuildFaceWithGoogle();
   try {
     page->Activate();
   } catch (...) {
@@ -106,7 +98,7 @@ void TWizardForm::UpdateButtons() {
     OptionsButton->SetVisible(false);
   } else {
     BackButton->SetVisible(id == wpSelectDir);
-    OptionsButton->SetVisible(id == wpLicense && !UpgradeMode());
+    OptionsButton->SetVisible(id == wpLicense && LicenseMode() == lmFresh);
     OptionsButton->SetEnabled(LicenseAcceptedRadio->Checked());
     NextButton->SetVisible(id != wpInstalling);
     NextButton->SetEnabled(id == wpLicense ? licenseAccepted : id != wpPreparing);
@@ -214,12 +206,19 @@ void TWizardForm::NextButtonClick() {
   }
   if (!PageFromID(curPageID_)->NextButtonClick()) return;
   if (!WizardScript::NextButtonClick(curPageID_)) return;
+  if (curPageID_ == wpWelcome) WelcomeLanguageTakesEffect();
   WalkForward(curPageID_);
 }
 
 void TWizardForm::StoreLeavingPage(int id, bool& stop) {
   stop = false;
   switch (id) {
+    case wpLicense:
+      // Each accepted Next on the license page asks for the newest version;
+      // so does a silent walk passing it (accepted by the walk). The step
+      // that resumes after the offer page is not a press on this page.
+      if (LicenseAcceptedRadio->Checked() && !offerStep_) vxUrls::Report(Utf8ToWide(ExpandedAppVerName));
+      break;
     case wpUserInfo:
       WizardUserInfoName = WideToUtf8(UserInfoNameEdit->Text());
       WizardUserInfoOrg = WideToUtf8(UserInfoOrgEdit->Text());
@@ -327,10 +326,12 @@ void TWizardForm::LicenseChoiceClick() {
 
 void TWizardForm::StartWizard() {
   const int first = ShouldSkipPage(wpWelcome) ? wpLicense : wpWelcome;
+  LayoutUpdateFace();
   ShowPage(first);
   WizardScript::SetEULALang(VendorTextAnsi("EulaLang", ""));
   if (Silent()) {
     // The agreement counts as accepted in silent runs.
+    CBLicense->SetChecked(true);
     LicenseAcceptedRadio->SetChecked(true);
     LicenseChoiceClick();
     AdvanceSilently();

@@ -64,9 +64,12 @@ box() { # text
   printf '%s\n' "Defaulting to OK for suppressed message box (OK):" "$1" "Got EAbort exception." \
     "Deinitializing Setup." "Log closed."
 }
-# A run that installs: the installation's own lines are tested elsewhere
+# A run that installs: the silent walk accepts the license and asks for the
+# newest version, which a build without a vendor server only logs; the
+# installation's own lines are tested elsewhere
 # (run_sequence.sh); here they are cut down to the driver's first and last line.
-success_tail=$(printf '%s\n' "Created temporary directory: <tmp>" "Starting the installation process." \
+success_tail=$(printf '%s\n' "Created temporary directory: <tmp>" \
+  'Not requesting "/ui/0///getnewestversion": not a web address.' "Starting the installation process." \
   "Installation process succeeded." "Need to restart Windows? No" "Deinitializing Setup." "Log closed.")
 install_lines_cut() { sed '/^Starting the installation process\.$/,/^Installation process succeeded\.$/{/^Starting the installation process\.$/b;/^Installation process succeeded\.$/b;d}'; }
 # Each installing run is removed again by its uninstaller, so the prefix stays clean.

@@ -70,7 +70,10 @@ TEST_F(WholeProgramTest, SuccessfulInitializationWalksTheSilentWizardThroughTheI
   ASSERT_NE(created, std::string::npos) << log;
   const size_t eol = log.find('\n', created);
   const std::string tempDir = log.substr(created + 29, eol - created - 29);
-  EXPECT_EQ(log, Head() + "Created temporary directory: " + tempDir + "\n" + kInstallingLine +
+  // The silent walk accepts the license and asks for the newest version,
+  // which a build without a vendor server only logs.
+  EXPECT_EQ(log, Head() + "Created temporary directory: " + tempDir + "\n" +
+                     "Not requesting \"/ui/0///getnewestversion\": not a web address.\n" + kInstallingLine +
                      "Deinitializing Setup.\nLog closed.\n");
   EXPECT_FALSE(DirExists(tempDir));
   EXPECT_EQ(tempDir.substr(tempDir.size() - 4), ".tmp");

@@ -186,7 +186,15 @@ TEST(WizardWalk, DemoWithLanguageDialogLicenseBrowseAndReadyMemo) {
   EXPECT_EQ(run.WaitPageChange(L"WelcomePage"), L"LicensePage");
   EXPECT_NE(GetText(run.Control(L"LicenseMemo")).find(L"Demo license"), std::wstring::npos);
   EXPECT_FALSE(IsEnabled(run.Control(L"NextButton")));
-  Click(run.Control(L"LicenseAcceptedRadio"));
+  // The fresh face: the acceptance line with its two links; the viewer and
+  // the radio buttons only hold the text and the state.
+  EXPECT_TRUE(IsVisible(run.Control(L"CBLicense")));
+  EXPECT_TRUE(IsVisible(run.Control(L"EULALink2")));
+  EXPECT_TRUE(IsVisible(run.Control(L"SECLink2")));
+  EXPECT_EQ(GetText(run.Control(L"EULALink2")), L"Vexil End User License Agreement");
+  EXPECT_FALSE(IsVisible(run.Control(L"LicenseMemo")));
+  EXPECT_FALSE(IsVisible(run.Control(L"LicenseAcceptedRadio")));
+  Click(run.Control(L"CBLicense"));
   Settle(run.Wizard());
   EXPECT_TRUE(IsEnabled(run.Control(L"NextButton")));
   ASSERT_EQ(run.Next(), L"SelectDirPage");
@@ -242,6 +250,51 @@ TEST(WizardWalk, CancelAsksAndEndsWithExitCode2) {
   Click(run.Control(L"CancelButton"));
   EXPECT_NE(run.Answer(L"&No").find(L"Setup"), std::wstring::npos);
   EXPECT_EQ(run.Page(), L"WelcomePage");
+  Click(run.Control(L"CancelButton"));
+  run.Answer(L"&Yes");
+  EXPECT_EQ(run.Wait(), 2);
+}
+
+TEST(WizardWalk, TheAgreementWindowOpensFromItsLinkAndCloses) {
+  TSetupRun run(L"demo", L"/LANG=en", L"Orvo Demo Setup");
+  run.SetTitle(L"Orvo Demo Setup");
+  ASSERT_NE(run.Wizard(), nullptr);
+  ASSERT_EQ(run.Next(), L"LicensePage");
+  HWND link = run.Control(L"EULALink2");
+  ASSERT_TRUE(IsVisible(link));
+  MouseClick(link, 3, 3);
+  HWND form = run.Box(5000);
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(ControlName(form), L"LicenseForm");
+  EXPECT_NE(GetText(FindByName(form, L"LicenseMemo")).find(L"Demo license"), std::wstring::npos);
+  EXPECT_EQ(GetText(FindByName(form, L"CloseTntBtn")), L"Close");
+  EXPECT_EQ(GetText(FindByName(form, L"SelLangLbl")), L"Read this license agreement in:");
+  run.Shot();
+  Click(FindByName(form, L"CloseTntBtn"));
+  for (int i = 0; i < 100 && IsWindow(form); ++i) Sleep(20);
+  EXPECT_FALSE(IsWindow(form));
+  EXPECT_EQ(run.Page(), L"LicensePage");
+  Click(run.Control(L"CancelButton"));
+  run.Answer(L"&Yes");
+  EXPECT_EQ(run.Wait(), 2);
+}
+
+TEST(WizardWalk, TheUpdateFaceAcceptsThroughItsOwnCheckBox) {
+  TSetupRun run(L"demo", L"/LANG=en /upgrade=2", L"Orvo Demo Setup");
+  run.SetTitle(L"Orvo Demo Setup");
+  ASSERT_NE(run.Wizard(), nullptr);
+  ASSERT_EQ(run.Next(), L"LicensePage");
+  EXPECT_EQ(GetText(run.Control(L"PageNameLabel")), L"Update Orvo Demo in a few seconds!");
+  EXPECT_TRUE(IsVisible(run.Control(L"PanelNewFeatures")));
+  EXPECT_TRUE(IsVisible(run.Control(L"CBLicense2")));
+  EXPECT_FALSE(IsVisible(run.Control(L"ComboBox1")));
+  EXPECT_FALSE(IsVisible(run.Control(L"CBLicense")));
+  EXPECT_FALSE(IsVisible(run.Control(L"OptionsButton")));
+  EXPECT_FALSE(IsEnabled(run.Control(L"NextButton")));
+  run.Shot();
+  Click(run.Control(L"CBLicense2"));
+  Settle(run.Wizard());
+  EXPECT_TRUE(IsEnabled(run.Control(L"NextButton")));
   Click(run.Control(L"CancelButton"));
   run.Answer(L"&Yes");
   EXPECT_EQ(run.Wait(), 2);
@@ -393,7 +446,7 @@ TEST(WizardPictures, DISABLED_EveryPage) {
   ASSERT_NE(run.Wizard(), nullptr);
   for (int i = 0; i < 16; ++i) {
     const std::wstring page = run.Page();
-    if (page == L"LicensePage") Click(run.Control(L"LicenseAcceptedRadio"));
+    if (page == L"LicensePage") Click(run.Control(L"CBLicense"));
     if (page == L"PasswordPage") SetText(run.Control(L"PasswordEdit"), L"secret");
     if (page == L"UserInfoPage") SetText(run.Control(L"UserInfoNameEdit"), L"Ann Walker");
     if (page == L"SelectComponentsPage") {

@@ -1,0 +1,406 @@
+// The license page with the wizard form in this process: the fresh face's
+// acceptance line from the sentence and its links, the update face, the
+// acceptance enabling Next, the language list and its change, and the
+// agreement window in two languages. A stand-in script answers SetEULALang by
+// putting "Agreement <value>" into the wizard's viewer, as a package does.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/Utf.h"
+#include "formats/MessagesBlock.h"
+#include "formats/SetupMessages.h"
+#include "setup/Logging.h"
+#include "setup/MsgBox.h"
+#include "setup/SetupSession.h"
+#include "vendor/LicenseForm.h"
+#include "win/Application.h"
+#include "wizard/WizardForm.h"
+
+namespace orvo {
+namespace {
+
+struct TFakeHost : TWizardHost {
+  bool Install() override { return false; }
+  void Finish() override {}
+  void CloseQuery() override {}
+  bool PreviousInstallNotCompleted() override { return false; }
+  bool PostInstallReached() const override { return false; }
+  void ShowAbout() override {}
+};
+
+TWizardForm* gWizard = nullptr;
+std::vector<std::string> gEulaCalls;
+
+struct TFakeScript : TSetupCodeRunner {
+  bool FunctionExists(const std::string&) override { return false; }
+  bool RunBooleanFunction(const std::string&, const std::vector<std::string>&, bool, bool d) override { return d; }
+  std::string RunStringFunction(const std::string& name, const std::vector<std::string>&, bool,
+                                const std::string& d) override {
+    if (name == "GetDetailedVersion") return "7.1";
+    if (name == "ReturnInstallerLanguage") return "en";
+    return d;
+  }
+  int RunIntegerFunction(const std::string&, const std::vector<std::string>&, bool, int d) override { return d; }
+  void RunProcedure(const std::string& name, const std::vector<std::string>& params, bool) override {
+    if (name != "SetEULALang") return;
+    gEulaCalls.push_back(params.at(0));
+    if (gWizard) gWizard->LicenseMemo->SetCaption(L"Agreement " + Utf8ToWide(params.at(0)));
+  }
+  bool RunCheckFunction(const std::string&, const TExprParams&) override { return false; }
+  void RunCheckProcedure(const std::string&, const TExprParams&) override {}
+};
+
+int QuietBox(const std::wstring&, const std::wstring&, UINT) { return IDOK; }
+
+std::string Utf16Bytes(const std::wstring& s) {
+  std::string b;
+  for (wchar_t c : s) {
+    b.push_back(static_cast<char>(c & 0xFF));
+    b.push_back(static_cast<char>(c >> 8));
+  }
+  return b;
+}
+
+std::string MessagesFor(const std::string& tag) {
+  TSetupMessageTable t;
+  for (int i = 0; i < kSetupMessageCount; ++i) t[i] = "#" + std::to_string(i) + tag;
+  return BuildMessagesBlock(t);
+}
+
+class LicensePage : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TApplication::Instance().Initialize();
+    ResetSetupSessionForTest();
+    SetMessageBoxFunction(&QuietBox);
+    gEulaCalls.clear();
+    auto& h = SetupData.Header;
+    h.AppName = ExpandedAppName = "Test App";
+    h.AppVerName = ExpandedAppVerName = "Test App 1.0";
+    h.DefaultDirName = "C:\\Test App";
+    h.Options.SetBit(static_cast<unsigned>(TSetupHeaderOption::CreateAppDir), true);
+    WinDir = "C:\\windows";
+    SetupParams = {"setup.exe"};
+    AddLanguage("english", L"English", " en", 0);
+    AddLanguage("german", L"Deutsch", " de", 0);
+    AddLanguage("russian", L"Russkij", " ru", 1251);
+    AssignSetupMessages(SetupData.LanguageEntries[0].Data);
+    DecodeMessagesToUnicode();
+    ActiveLanguage = 0;
+    ActiveLanguageEntry = SetupData.LanguageEntries[0];
+    ActiveLicenseText = SetupData.Header.LicenseText = "The agreement.";
+    Custom("EulaLang", "en.rtf", 0);
+    Custom("EulaLang", "de.rtf", 1);
+    CodeRunner = std::make_unique<TFakeScript>();
+  }
+  void TearDown() override {
+    delete gWizard;
+    gWizard = nullptr;
+    TWizardForm::AgreementWindowFunction = nullptr;
+    CodeRunner.reset();
+    SetMessageBoxFunction(nullptr);
+    ResetSetupSessionForTest();
+  }
+  void AddLanguage(const char* name, const std::wstring& shown, const std::string& tag, unsigned codePage) {
+    TSetupLanguageEntry e;
+    e.Name = name;
+    e.LanguageName = Utf16Bytes(shown);
+    e.Data = MessagesFor(tag);
+    e.LanguageCodePage = codePage;
+    SetupData.LanguageEntries.push_back(e);
+  }
+  void Custom(const char* name, const char* value, int lang) {
+    SetupData.CustomMessageEntries.push_back({name, value, lang});
+  }
+  // The wizard on the license page (the welcome page skipped by its Next).
+  void Make() {
+    gWizard = new TWizardForm(nullptr, host);
+    gWizard->StartWizard();
+    gWizard->NextButtonClick();
+    ASSERT_EQ(gWizard->CurPageID(), wpLicense);
+  }
+  static int Right(TControl* c) { return c->Left() + c->Width(); }
+  TFakeHost host;
+};
+
+TEST_F(LicensePage, TheFreshFaceSplitsTheSentenceAroundItsLinks) {
+  Custom("LicenseAccepted2", "I accept the %s1 and the %s2.", 0);
+  Custom("SI_EULA_Link", "[name] License", 0);
+  Make();
+  TWizardForm& w = *gWizard;
+  EXPECT_EQ(w.AgreementFrase1->Caption(), L"I accept the ");
+  EXPECT_EQ(w.EULALink2->Caption(), L"Test App License");
+  EXPECT_EQ(w.AgreementFrase2->Caption(), L" and the ");
+  EXPECT_EQ(w.SECLink2->Caption(), L"Vexil Privacy Statement");
+  EXPECT_EQ(w.AgreementFrase3->Caption(), L".");
+  EXPECT_EQ(w.CBLicense->Caption(), L"");
+  for (TControl* c : std::initializer_list<TControl*>{w.CBLicense, w.AgreementFrase1, w.EULALink2, w.AgreementFrase2,
+                                                      w.SECLink2, w.AgreementFrase3, w.ComboBox1, w.LangSelLabel})
+    EXPECT_TRUE(c->Visible()) << WideToUtf8(c->Name());
+  EXPECT_FALSE(w.LicenseMemo->Visible());
+  EXPECT_FALSE(w.PanelNewFeatures->Visible());
+  // The line: the check box 200 pixels down, the pieces one after another.
+  EXPECT_EQ(w.CBLicense->Top(), 200);
+  EXPECT_EQ(w.ComboBox1->Top(), 150);
+  EXPECT_EQ(w.AgreementFrase1->Left(), w.CBLicense->Left() + 20);
+  EXPECT_GT(w.EULALink2->Width(), 0);
+  EXPECT_EQ(w.EULALink2->Left(), Right(w.AgreementFrase1) + 3);
+  const int breakAt = w.LicensePage->Width() - 20;
+  // Whatever fits continues the line; what does not starts the next one.
+  TNewStaticText* pieces[] = {w.AgreementFrase1, w.EULALink2, w.AgreementFrase2, w.SECLink2, w.AgreementFrase3};
+  for (TNewStaticText* p : pieces) EXPECT_LE(Right(p), breakAt) << WideToUtf8(p->Name());
+  // The script was asked for the agreement of the active language.
+  ASSERT_FALSE(gEulaCalls.empty());
+  EXPECT_EQ(gEulaCalls.front(), "en.rtf");
+}
+
+TEST_F(LicensePage, PiecesThatDoNotFitStartANewLine) {
+  Custom("LicenseAccepted2",
+         "A long acceptance sentence that fills most of the line before %s1 and then continues with some more "
+         "words %s2 and ends here",
+         0);
+  Make();
+  TWizardForm& w = *gWizard;
+  const int breakAt = w.LicensePage->Width() - 20;
+  TNewStaticText* pieces[] = {w.AgreementFrase1, w.EULALink2, w.AgreementFrase2, w.SECLink2, w.AgreementFrase3};
+  int lines = 1;
+  for (int i = 1; i < 5; ++i) {
+    if (pieces[i]->Top() != pieces[i - 1]->Top()) {
+      ++lines;
+      EXPECT_EQ(pieces[i]->Left(), w.AgreementFrase1->Left());
+      EXPECT_EQ(pieces[i]->Top(), pieces[i - 1]->Top() + pieces[i - 1]->Height() + 3);
+    }
+  }
+  EXPECT_GE(lines, 2);
+  for (int i = 1; i < 5; ++i)
+    if (pieces[i]->Left() != w.AgreementFrase1->Left()) EXPECT_LE(Right(pieces[i]), breakAt);
+}
+
+TEST_F(LicensePage, ASentenceWithMarkersOutOfOrderShowsWholeWithoutLinks) {
+  Custom("LicenseAccepted2", "Accept %s2 before %s1", 0);
+  Make();
+  EXPECT_EQ(gWizard->AgreementFrase1->Caption(), L"Accept %s2 before %s1");
+  EXPECT_EQ(gWizard->AgreementFrase3->Caption(), L"");
+  EXPECT_FALSE(gWizard->EULALink2->Visible());
+  EXPECT_FALSE(gWizard->SECLink2->Visible());
+}
+
+TEST_F(LicensePage, NextAndOptionsFollowTheAcceptance) {
+  Make();
+  TWizardForm& w = *gWizard;
+  EXPECT_FALSE(w.NextButton->Enabled());
+  EXPECT_TRUE(w.OptionsButton->Visible());
+  EXPECT_FALSE(w.OptionsButton->Enabled());
+  w.CBLicense->SetChecked(true);
+  EXPECT_TRUE(w.LicenseAcceptedRadio->Checked());
+  EXPECT_TRUE(w.NextButton->Enabled());
+  EXPECT_TRUE(w.OptionsButton->Enabled());
+  // The first phrase toggles the box.
+  w.AgreementFrase1->OnClick(w.AgreementFrase1);
+  EXPECT_FALSE(w.CBLicense->Checked());
+  EXPECT_TRUE(w.LicenseNotAcceptedRadio->Checked());
+  EXPECT_FALSE(w.NextButton->Enabled());
+  w.AgreementFrase1->OnClick(w.AgreementFrase1);
+  EXPECT_TRUE(w.NextButton->Enabled());
+  w.NextButtonClick();
+  EXPECT_NE(w.CurPageID(), wpLicense);
+}
+
+TEST_F(LicensePage, TheUpdateFaceShowsTheNewsAndItsOwnAcceptance) {
+  SetupParams = {"setup.exe", "/SILENTX", "/UPGRADE=2"};
+  Custom("UpdateFeatures", "|Line one %1|Line two|", 0);
+  Make();
+  TWizardForm& w = *gWizard;
+  EXPECT_EQ(w.PageNameLabel->Caption(), L"Update Test App in a few seconds!");
+  EXPECT_TRUE(w.PanelNewFeatures->Visible());
+  EXPECT_FALSE(w.ComboBox1->Visible());
+  EXPECT_FALSE(w.CBLicense->Visible());
+  EXPECT_FALSE(w.Image3->Visible());
+  EXPECT_FALSE(w.OptionsButton->Visible());
+  EXPECT_EQ(w.UpgradeLabel->Caption(), L"An updated version of Test App is ready to be installed");
+  EXPECT_EQ(w.UpgradeFeatures->Caption(), L"\r\nLine one Test App\r\nLine two\r\n");
+  EXPECT_EQ(w.UpgradeLink->Caption(), L"Learn more about this update");
+  EXPECT_EQ(w.CBLicense2->Caption(), L"Yes, I have read and accept the ");
+  EXPECT_EQ(w.EulaLink->Caption(), L"Vexil End User Agreement");
+  EXPECT_EQ(w.LinkLabel->Caption(), L" and the ");
+  EXPECT_EQ(w.PrivacyLink->Caption(), L"Vexil Privacy Statement");
+  EXPECT_EQ(w.EulaLink->Left(), Right(w.CBLicense2) + 2);
+  EXPECT_EQ(w.EulaAddon->Left(), Right(w.PrivacyLink) + 3);
+  EXPECT_FALSE(w.NextButton->Enabled());
+  w.CBLicense2->SetChecked(true);
+  EXPECT_TRUE(w.NextButton->Enabled());
+}
+
+TEST_F(LicensePage, AnUpdateSentenceWithoutMarkersIsTheCheckBoxCaptionAlone) {
+  SetupParams = {"setup.exe", "/upgrade"};
+  Custom("LicenseAccepted2", "I agree to everything", 0);
+  Make();
+  TWizardForm& w = *gWizard;
+  EXPECT_EQ(w.CBLicense2->Caption(), L"I agree to everything");
+  EXPECT_EQ(w.EulaLink->Caption(), L"");
+  EXPECT_EQ(w.LinkLabel->Caption(), L"");
+  EXPECT_EQ(w.PrivacyLink->Caption(), L"");
+  EXPECT_EQ(w.EulaAddon->Caption(), L"");
+  // Mode 1: the hotfix news.
+  EXPECT_EQ(w.UpgradeFeatures->Caption(), L"\r\n- Several bugs smashed!\r\n");
+}
+
+TEST_F(LicensePage, TheLanguageListAndItsChange) {
+  SetupData.Header.LanguageOnWelcomePage = true;
+  Custom("LicenseAccepted2", "Ich akzeptiere %s1 und %s2", 1);
+  Make();
+  TWizardForm& w = *gWizard;
+  // Sorted; the entry bound to a code page is left out while not active.
+  ASSERT_EQ(w.ComboBox1->ItemCount(), 2);
+  EXPECT_EQ(w.ComboBox1->Item(0), L"Deutsch");
+  EXPECT_EQ(w.ComboBox1->Item(1), L"English");
+  EXPECT_EQ(w.ComboBox1->ItemIndex(), 1);
+  EXPECT_EQ(w.LangSelLabel->Caption(), L"#138 en");
+  EXPECT_EQ(w.ComboBox1->Left(), Right(w.LangSelLabel) + 5);
+  ASSERT_NE(w.WelcomeLangCombo, nullptr);
+  EXPECT_EQ(w.WelcomeLangCombo->ItemCount(), 2);
+  gEulaCalls.clear();
+  w.ComboBox1->SetItemIndex(0);
+  w.ComboBox1Change();
+  EXPECT_EQ(ActiveLanguage, 1);
+  EXPECT_EQ(gEulaCalls, std::vector<std::string>{"de.rtf"});
+  EXPECT_EQ(w.LicenseMemo->Text(), L"Agreement de.rtf");
+  EXPECT_EQ(w.PageDescriptionLabel->Caption().substr(0, 4), L"#100");
+  EXPECT_EQ(w.LangSelLabel->Caption(), L"#138 de");
+  EXPECT_EQ(w.AgreementFrase1->Caption(), L"Ich akzeptiere ");
+  EXPECT_TRUE(w.ComboBox1->Enabled());
+  EXPECT_EQ(w.CurPageID(), wpLicense);
+}
+
+TEST_F(LicensePage, TheWelcomeChooserTakesEffectWithNext) {
+  SetupData.Header.LanguageOnWelcomePage = true;
+  gWizard = new TWizardForm(nullptr, host);
+  gWizard->StartWizard();
+  ASSERT_EQ(gWizard->CurPageID(), wpWelcome);
+  ASSERT_NE(gWizard->WelcomeLangCombo, nullptr);
+  EXPECT_TRUE(gWizard->WelcomeLangPanel->Visible());
+  EXPECT_EQ(gWizard->WelcomeLangCombo->Item(gWizard->WelcomeLangCombo->ItemIndex()), L"English");
+  gWizard->WelcomeLangCombo->SetItemIndex(0);
+  EXPECT_EQ(ActiveLanguage, 0);  // only Next makes it count
+  gEulaCalls.clear();
+  gWizard->NextButtonClick();
+  EXPECT_EQ(ActiveLanguage, 1);
+  EXPECT_EQ(gEulaCalls, std::vector<std::string>{"de.rtf"});
+  ASSERT_EQ(gWizard->CurPageID(), wpLicense);
+  EXPECT_EQ(gWizard->NextButton->Caption(), L"#16 de");
+  EXPECT_EQ(gWizard->ComboBox1->Item(gWizard->ComboBox1->ItemIndex()), L"Deutsch");
+}
+
+TEST_F(LicensePage, ACodePageEntryIsListedWhileItIsActive) {
+  SetupData.Header.LanguageOnWelcomePage = true;
+  AssignSetupMessages(SetupData.LanguageEntries[2].Data);
+  DecodeMessagesToUnicode();
+  ActiveLanguage = 2;
+  ActiveLanguageEntry = SetupData.LanguageEntries[2];
+  Make();
+  ASSERT_EQ(gWizard->ComboBox1->ItemCount(), 3);
+  EXPECT_EQ(gWizard->ComboBox1->Item(2), L"Russkij");
+  EXPECT_EQ(gWizard->ComboBox1->ItemIndex(), 2);
+}
+
+struct TWindowSeen {
+  std::vector<std::wstring> items;
+  int selected = -1;
+  std::wstring title, label, close, textBefore, textAfter;
+  int activeAfter = -1;
+};
+TWindowSeen gSeen;
+
+void LookAtAgreementWindow(TLicenseForm& f) {
+  gSeen = {};
+  for (int i = 0; i < f.LangSelectCombo->ItemCount(); ++i) gSeen.items.push_back(f.LangSelectCombo->Item(i));
+  gSeen.selected = f.LangSelectCombo->ItemIndex();
+  gSeen.title = f.Caption();
+  gSeen.label = f.SelLangLbl->Caption();
+  gSeen.close = f.CloseTntBtn->Caption();
+  gSeen.textBefore = f.LicenseMemo->Text();
+  // German: entry 1, which sorts first.
+  f.LangSelectCombo->SetItemIndex(0);
+  f.LangSelectComboChange();
+  gSeen.textAfter = f.LicenseMemo->Text();
+  gSeen.activeAfter = ActiveLanguage;
+}
+
+TEST_F(LicensePage, TheAgreementWindowShowsTheTextInTheChosenLanguageOnly) {
+  SetupData.Header.LanguageOnWelcomePage = true;
+  Custom("SI_ReadLicense", "Read it in:", 0);
+  TWizardForm::AgreementWindowFunction = &LookAtAgreementWindow;
+  Make();
+  gWizard->EULALink2->OnClick(gWizard->EULALink2);
+  EXPECT_EQ(gSeen.items, (std::vector<std::wstring>{L"Deutsch", L"English"}));
+  EXPECT_EQ(gSeen.selected, 1);
+  EXPECT_EQ(gSeen.title, L"#152 en");
+  EXPECT_EQ(gSeen.label, L"Read it in:");
+  EXPECT_EQ(gSeen.close, L"Close");
+  EXPECT_EQ(gSeen.textBefore, L"Agreement en.rtf");
+  EXPECT_EQ(gSeen.textAfter, L"Agreement de.rtf");
+  EXPECT_EQ(gSeen.activeAfter, 0);
+  EXPECT_EQ(ActiveLanguage, 0);
+  EXPECT_EQ(gWizard->LangSelLabel->Caption(), L"#138 en");
+}
+
+TEST_F(LicensePage, TheAgreementWindowSaysSoWhenALanguageHasNoText) {
+  SetupData.Header.LanguageOnWelcomePage = true;
+  SetupData.CustomMessageEntries.erase(SetupData.CustomMessageEntries.begin() + 1);  // German's EulaLang
+  TWizardForm::AgreementWindowFunction = &LookAtAgreementWindow;
+  Make();
+  gWizard->EULALink2->OnClick(gWizard->EULALink2);
+  EXPECT_EQ(gSeen.textAfter, L"Agreement Licence file not found.");
+}
+
+std::vector<std::string> gLog;
+void KeepLog(const std::string& line) { gLog.push_back(line); }
+
+// The requests this build makes: with no vendor server it logs each one it
+// would send instead.
+int NewestVersionRequests() {
+  int n = 0;
+  for (const auto& line : gLog)
+    if (line.find("/ui/0/7.1/en/getnewestversion") != std::string::npos) ++n;
+  return n;
+}
+
+TEST_F(LicensePage, EachAcceptedNextAsksForTheNewestVersionOnce) {
+  Debugging = true;
+  SetDebugLogSink(&KeepLog);
+  gLog.clear();
+  Make();
+  TWizardForm& w = *gWizard;
+  EXPECT_EQ(NewestVersionRequests(), 0);
+  w.CBLicense->SetChecked(true);
+  w.NextButtonClick();
+  ASSERT_EQ(w.CurPageID(), wpSelectDir);
+  EXPECT_EQ(NewestVersionRequests(), 1);
+  w.BackButtonClick();
+  ASSERT_EQ(w.CurPageID(), wpLicense);
+  w.NextButtonClick();
+  EXPECT_EQ(NewestVersionRequests(), 2);
+  SetDebugLogSink(nullptr);
+  Debugging = false;
+}
+
+TEST_F(LicensePage, AVerySilentRunAsksForTheNewestVersionToo) {
+  Debugging = true;
+  SetDebugLogSink(&KeepLog);
+  gLog.clear();
+  InstallMode = TSetupInstallMode::VerySilent;
+  SuppressMsgBoxes = true;
+  gWizard = new TWizardForm(nullptr, host);
+  gWizard->StartWizard();
+  EXPECT_TRUE(gWizard->CBLicense->Checked());
+  EXPECT_EQ(NewestVersionRequests(), 1);
+  SetDebugLogSink(nullptr);
+  Debugging = false;
+}
+
+}  // namespace
+}  // namespace orvo
