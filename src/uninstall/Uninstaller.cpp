@@ -218,7 +218,17 @@ void DeleteDataFiles() {
   if (!run.DetachedMessagesFile.empty()) ::DeleteFileA(run.DetachedMessagesFile.c_str());
   if (run.Switches.FirstPhaseWnd != 0) SignalFirstPhase(run.Switches.FirstPhaseWnd);
   run.ExitCode = 0;
-  DelayDeleteFile(run.OriginalFile, 13, 50, 250);
+  // The first phase has ended, but a loaded system can hold its program file
+  // a little longer than the usual attempts wait: keep trying for a while,
+  // then leave it to the next restart rather than behind for good.
+  if (!DelayDeleteFile(run.OriginalFile, 13, 50, 250) && !DelayDeleteFile(run.OriginalFile, 20, 500, 500)) {
+    Log("Failed to delete the uninstaller " + run.OriginalFile + "; it is deleted at the next restart.");
+    try {
+      RestartReplace(run.OriginalFile, "");
+    } catch (...) {
+      Log("Failed to schedule the uninstaller's deletion.");
+    }
+  }
   ::SetForegroundWindow(TApplication::Instance().Handle());
 }
 
