@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The test debugger attached to Setup: a package built by orvo-pack whose
+# InitializeSetup pauses at a line, is stepped over, has "{tmp}" and a global
+# variable evaluated, raises and catches a script error and ends. The record
+# shows hello, log lines, the temporary folder, the pause, the step, the
+# evaluations, the exception notice and goodbye in that order; requests
+# forged by another process are not answered, and malformed ones get the
+# failure result.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=${ORVO_BUILD:-$here/build}
+. "$here/tests/scripts/lib/checks.sh"
+pack=$build/native/tools/pack/orvo-pack
+debugger=$build/win32/tests/script/debugger/orvo-testdebugger.exe
+work=$build/win32/debugger-test
+rm -rf "$work"; mkdir -p "$work"
+require_file "$pack" "$build/win32/src/setup/orvosetup.exe" "$debugger"
+winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+. "$here/scripts/wine-env.sh" "$build/win32"
+orvo_wine_prefix
+
+cp -r "$here/examples/demo/files" "$work/files"
+sed -e 's/"BaseFilename": "setup"/"BaseFilename": "dbgpkg"/' \
+    -e 's/"AppId": "OrvoDemo"/"AppId": "OrvoDebuggerTest"/' \
+    -e 's|"Compression":|"Script": "setup.pas",\n  "Compression":|' "$here/examples/demo/demo.json" >"$work/pkg.json"
+# Line numbers matter: the debugger's script below breaks at line 6.
+cat >"$work/setup.pas" <<'PAS'
+var
+  Counter: Integer;
+function InitializeSetup: Boolean;
+begin
+  Counter := 41;
+  Counter := Counter + 1;
+  Log('Counter is ' + IntToStr(Counter));
+  try
+    RaiseException('Deliberate failure');
+  except
+    Log('Caught: ' + GetExceptionMessage);
+  end;
+  Result := False;
+end;
+PAS
+expect_ok "$pack" build "$work/pkg.json" -o "$work/out" >"$work/pack.out" 2>&1
+require_file "$work/out/dbgpkg.exe" "$work/out/dbgpkg.debuginfo"
+
+cat >"$work/debug.txt" <<EOF2
+debuginfo $(winpath "$work/out/dbgpkg.debuginfo")
+break 6
+eval-const {tmp}
+eval-var 0 0 0
+eval-raw 100
+eval-raw 148
+eval-const {code:Anything}
+forge
+step-over
+eval-var 0 0 0
+continue
+EOF2
+
+# InitializeSetup returning False ends Setup with exit code 1, which the
+# debugger passes on.
+expect_code 1 "$here/scripts/wine-run.sh" "$debugger" "$(winpath "$work/record.crlf")" "$(winpath "$work/debug.txt")" \
+  "$(winpath "$work/out/dbgpkg.exe")" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=$(winpath "$work/setup.crlf")" \
+  >"$work/debugger.out" 2>&1
+require_file "$work/record.crlf" "$work/setup.crlf"
+tr -d '\r' <"$work/record.crlf" >"$work/record"
+tr -d '\r' <"$work/setup.crlf" >"$work/setup.log"
+expect_grep '^engine exit 1$' "$work/record"
+
+# The order of the session's events.
+order() { # pattern...: each must appear after the one before
+  local from=0 n pat
+  for pat in "$@"; do
+    n=$(tail -n +"$((from + 1))" "$work/record" | grep -n -m1 -E -- "$pat" | cut -d: -f1 || true)
+    if [ -z "$n" ]; then fail "record: \"$pat\" missing after line $from"; return; fi
+    from=$((from + n))
+  done
+}
+order '^hello setup$' '^debuginfo sent result=1$' '^data 703 Setup version: ' '^data 704 [A-Z]:\\' \
+  '^line 6 pause$' '^data 700 [A-Z]:\\.*\\' '^eval-const \{tmp\} result=1$' \
+  '^data 700 Counter = 41$' '^eval-var 0 0 0 result=1$' \
+  '^eval-raw 100 result=2$' '^eval-raw 148 result=2$' \
+  '^data 700 (Internal error: )?Cannot evaluate "code" constant because of possible side effects$' '^eval-const \{code:Anything\} result=2$' \
+  '^forge answered=0$' '^step-over$' '^step 7 pause$' \
+  '^data 700 Counter = 42$' '^continue$' '^data 703 Counter is 42$' \
+  '^data 701 .*Deliberate failure' '^exception 9$' '^data 703 Caught: Deliberate failure$' \
+  '^data 703 InitializeSetup returned False; aborting\.$' '^data 704 $' '^goodbye$' '^engine exit 1$'
+# The temporary folder reported is the one {tmp} expands to.
+tmp_created=$(sed -n 's/^data 704 \(.\+\)$/\1/p' "$work/record" | head -1)
+expect_grep "^data 700 $(printf '%s' "$tmp_created" | sed 's/[][\\.^$*]/\\&/g')\$" "$work/record"
+# Every log line also reached the debugger.
+expect_grep 'Counter is 42$' "$work/setup.log"
+expect_grep 'Created temporary directory: ' "$work/setup.log"
