@@ -214,6 +214,8 @@ void DeleteDataFiles() {
   if (run.Switches.FirstPhaseWnd != 0) SignalFirstPhase(run.Switches.FirstPhaseWnd);
   run.ExitCode = 0;
   DelayDeleteFile(run.OriginalFile, 13, 50, 250);
+  // The program is gone (or queued for deletion): the debugger forgets its name.
+  DebugNotifyUninstExe("");
   ::SetForegroundWindow(TApplication::Instance().Handle());
 }
 

@@ -91,3 +91,72 @@ expect_grep "^data 700 $(printf '%s' "$tmp_created" | sed 's/[][\\.^$*]/\\&/g')\
 # Every log line also reached the debugger.
 expect_grep 'Counter is 42$' "$work/setup.log"
 expect_grep 'Created temporary directory: ' "$work/setup.log"
+
+# The uninstaller under the debugger: a package with an uninstall script is
+# installed by the install driver, then its unins000.exe is started by the
+# test debugger. The second phase says hello as the uninstaller, pauses at
+# the script's line, steps and answers; without replacement code from the
+# debugger it runs the script stored in its log.
+driver=$build/win32/tests/install/driver/install_driver.exe
+require_file "$driver"
+drive_c=$WINEPREFIX/drive_c
+sed -e 's/"BaseFilename": "setup"/"BaseFilename": "dbguninst"/' \
+    -e 's/"AppId": "OrvoDemo"/"AppId": "OrvoDebuggerUninstTest"/' \
+    -e 's|"Compression":|"Script": "uninst.pas",\n  "Compression":|' "$here/examples/demo/demo.json" >"$work/uninst.json"
+cat >"$work/uninst.pas" <<'PAS'
+var
+  Steps: Integer;
+function InitializeUninstall: Boolean;
+begin
+  Steps := 6;
+  Steps := Steps + 1;
+  Log('Uninstall script steps ' + IntToStr(Steps));
+  Result := True;
+end;
+PAS
+expect_ok "$pack" build "$work/uninst.json" -o "$work/uout" >"$work/upack.out" 2>&1
+require_file "$work/uout/dbguninst.exe" "$work/uout/dbguninst.debuginfo"
+rm -rf "${drive_c:?}/OrvoDbgUninst"
+expect_code 0 "$here/scripts/wine-run.sh" "$driver" "$(winpath "$work/uout/dbguninst.exe")" '/DIR=C:\OrvoDbgUninst' \
+  /VERYSILENT /SUPPRESSMSGBOXES "/LOG=$(winpath "$work/install.log")" >"$work/install.out" 2>&1
+require_file "$drive_c/OrvoDbgUninst/unins000.exe"
+cat >"$work/udebug.txt" <<EOF2
+debuginfo $(winpath "$work/uout/dbguninst.debuginfo")
+break 6
+eval-var 0 0 0
+forge
+step-over
+eval-var 0 0 0
+eval-const {tmp}
+continue
+EOF2
+expect_code 0 "$here/scripts/wine-run.sh" "$debugger" "$(winpath "$work/urecord.crlf")" "$(winpath "$work/udebug.txt")" \
+  "$(winpath "$drive_c/OrvoDbgUninst/unins000.exe")" /VERYSILENT /SUPPRESSMSGBOXES \
+  "/LOG=$(winpath "$work/uninstall.crlf")" >"$work/udebugger.out" 2>&1
+require_file "$work/urecord.crlf" "$work/uninstall.crlf"
+tr -d '\r' <"$work/urecord.crlf" >"$work/record"
+tr -d '\r' <"$work/uninstall.crlf" >"$work/uninstall.log"
+order '^hello uninstall$' '^debuginfo sent result=1$' '^data 703 Uninstall DAT: ' '^data 704 [A-Z]:\\' \
+  '^line 6 pause$' '^data 700 Steps = 6$' '^forge answered=0$' '^step-over$' '^step 7 pause$' \
+  '^data 700 Steps = 7$' '^data 700 [A-Z]:\\' '^continue$' '^data 703 Uninstall script steps 7$' \
+  '^data 704 $' '^goodbye$' '^engine exit 0$'
+expect_no_grep '^replacecode' "$work/record"
+expect_grep 'Uninstall script steps 7$' "$work/uninstall.log"
+require_file "$work/uninstall.log"
+
+# The entries of an installation: the install driver under the debugger
+# reports each entry before it is processed (section and stream position),
+# pauses before the first file entry and names the uninstaller it wrote.
+rm -rf "${drive_c:?}/OrvoDbgEntries"
+cat >"$work/edebug.txt" <<'EOF2'
+breakentry 1 0
+eval-const {app}
+continue
+EOF2
+expect_code 0 "$here/scripts/wine-run.sh" "$debugger" "$(winpath "$work/erecord.crlf")" "$(winpath "$work/edebug.txt")" \
+  "$(winpath "$driver")" "$(winpath "$work/uout/dbguninst.exe")" '/DIR=C:\OrvoDbgEntries' /VERYSILENT /SUPPRESSMSGBOXES \
+  >"$work/edebugger.out" 2>&1
+require_file "$work/erecord.crlf"
+tr -d '\r' <"$work/erecord.crlf" >"$work/record"
+order '^hello setup$' '^entry 0 0$' '^entry 1 0 pause$' '^data 700 C:\\OrvoDbgEntries$' '^continue$' \
+  '^entry 2 0$' '^entry 3 0$' '^entry 4 0$' '^data 702 C:\\OrvoDbgEntries\\unins000\.exe$' '^goodbye$' '^engine exit 0$'
