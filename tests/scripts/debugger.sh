@@ -144,6 +144,38 @@ expect_no_grep '^replacecode' "$work/record"
 expect_grep 'Uninstall script steps 7$' "$work/uninstall.log"
 require_file "$work/uninstall.log"
 
+# With replacement code from the debugger the uninstaller runs that instead of
+# the script in its log (and steps through it with the matching debug information).
+cat >"$work/replaced.pas" <<'PAS'
+function InitializeUninstall: Boolean;
+begin
+  Log('Replacement script runs');
+  Result := True;
+end;
+PAS
+expect_ok "$pack" script "$work/replaced.pas" --save-code "$work/replaced.code" >"$work/replaced.out" 2>&1
+require_file "$work/replaced.code" "$work/replaced.code.debuginfo"
+rm -rf "${drive_c:?}/OrvoDbgUninst"
+expect_code 0 "$here/scripts/wine-run.sh" "$driver" "$(winpath "$work/uout/dbguninst.exe")" '/DIR=C:\OrvoDbgUninst' \
+  /VERYSILENT /SUPPRESSMSGBOXES "/LOG=$(winpath "$work/install2.log")" >"$work/install2.out" 2>&1
+require_file "$drive_c/OrvoDbgUninst/unins000.exe"
+cat >"$work/rdebug.txt" <<EOF2
+replacecode $(winpath "$work/replaced.code")
+debuginfo $(winpath "$work/replaced.code.debuginfo")
+break 3
+continue
+EOF2
+expect_code 0 "$here/scripts/wine-run.sh" "$debugger" "$(winpath "$work/rrecord.crlf")" "$(winpath "$work/rdebug.txt")" \
+  "$(winpath "$drive_c/OrvoDbgUninst/unins000.exe")" /VERYSILENT /SUPPRESSMSGBOXES \
+  "/LOG=$(winpath "$work/runinstall.crlf")" >"$work/rdebugger.out" 2>&1
+require_file "$work/rrecord.crlf" "$work/runinstall.crlf"
+tr -d '\r' <"$work/rrecord.crlf" >"$work/record"
+tr -d '\r' <"$work/runinstall.crlf" >"$work/runinstall.log"
+order '^hello uninstall$' '^replacecode sent result=1$' '^debuginfo sent result=1$' '^(line|step) 3 pause$' '^continue$' \
+  '^data 703 Replacement script runs$' '^goodbye$' '^engine exit 0$'
+expect_grep 'Replacement script runs$' "$work/runinstall.log"
+expect_no_grep 'Uninstall script steps' "$work/runinstall.log"
+
 # The entries of an installation: the install driver under the debugger
 # reports each entry before it is processed (section and stream position),
 # pauses before the first file entry and names the uninstaller it wrote.

@@ -37,7 +37,8 @@ constexpr DWORD kEngineTimeoutMs = 120000;
 HANDLE Record = INVALID_HANDLE_VALUE;
 HWND Self = nullptr;
 HWND Client = nullptr;
-std::vector<std::string> Commands;
+std::vector<std::string> Commands;       // run at pauses
+std::vector<std::string> HelloCommands;  // run when the engine says hello, in order
 size_t Next = 0;  // the next command to run at a pause
 std::vector<unsigned> Breaks;
 std::vector<std::pair<unsigned, unsigned>> EntryBreaks;
@@ -186,7 +187,7 @@ LRESULT Pause() {
 }
 
 void OnHello() {
-  for (const std::string& cmd : Commands) {
+  for (const std::string& cmd : HelloCommands) {
     const std::string word = Arg(cmd, 0);
     if (word != "debuginfo" && word != "replacecode") continue;
     std::string bytes;
@@ -315,9 +316,8 @@ int main(int argc, char** argv) {
     else if (word == "breakentry")
       EntryBreaks.emplace_back(std::strtoul(Arg(line, 1).c_str(), nullptr, 10), std::strtoul(Arg(line, 2).c_str(), nullptr, 10));
     else if (word != "debuginfo" && word != "replacecode") Commands.push_back(line);
-    else Commands.insert(Commands.begin(), line);  // hello commands first, pause commands in order
+    else HelloCommands.push_back(line);
   }
-  while (Next < Commands.size() && (Arg(Commands[Next], 0) == "debuginfo" || Arg(Commands[Next], 0) == "replacecode")) ++Next;
 
   Self = MakeWindow("OrvoTestDebugger", WndProc);
   if (!Self) return 2;
