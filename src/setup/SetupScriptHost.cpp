@@ -11,7 +11,9 @@
 #include "setup/MsgBox.h"
 #include "setup/ScriptEvents.h"
 #include "setup/SetupSession.h"
+#include "setup/SetupEntryConditions.h"
 #include "setup/ShellFolders.h"
+#include "setup/WizardChoices.h"
 #include "win/Application.h"
 
 namespace orvo {
@@ -29,8 +31,34 @@ std::string AnsiToUtf8(const std::string& s) {
   return WideToUtf8(w);
 }
 
-[[noreturn]] void WaitsForWizard(const char* name) {
-  throw Exception(Format("\"%s\": the wizard does not report its choices to scripts yet", name));
+// The support functions are refused before the wizard form exists (their mode
+// rule says so); this only guards the pointer.
+TWizardChoices& Choices(const char* name) {
+  if (!WizardChoices) throw Exception(FmtSetupMessage1(msgErrorInternal, "An attempt was made to access WizardForm before it has been created"));
+  (void)name;
+  return *WizardChoices;
+}
+
+// The names as a string list's comma text, as scripts read such lists: an item
+// holding a blank, a comma or a quote is quoted, its quotes doubled. (The
+// script runtime's own string list cannot be named here: its namespace
+// collides with a Windows header macro.)
+std::string CommaText(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) {
+    if (!out.empty()) out += ',';
+    bool quote = item.empty() && items.size() > 1;
+    for (char c : item)
+      if (static_cast<unsigned char>(c) <= ' ' || c == ',' || c == '"') quote = true;
+    if (!quote) {
+      out += item;
+      continue;
+    }
+    out += '"';
+    for (char c : item) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    out += '"';
+  }
+  return out;
 }
 
 class TSetupScriptHost : public TScriptHost {
@@ -79,14 +107,30 @@ public:
   std::string AppId() override { return ExpandConst(SetupData.Header.AppId); }
   HKEY PreviousDataKey() override { return ScriptPreviousDataKey(); }
 
-  std::string WizardDirValue() override { return orvo::WizardDirValue; }
-  std::string WizardGroupValue() override { return orvo::WizardGroupValue; }
-  bool WizardNoIcons() override { WaitsForWizard("WizardNoIcons"); }
-  std::string WizardSetupType(bool) override { WaitsForWizard("WizardSetupType"); }
-  std::string WizardSelectedComponents(bool) override { WaitsForWizard("WizardSelectedComponents"); }
-  std::string WizardSelectedTasks(bool) override { WaitsForWizard("WizardSelectedTasks"); }
-  bool IsComponentSelected(const std::string&) override { WaitsForWizard("IsComponentSelected"); }
-  bool IsTaskSelected(const std::string&) override { WaitsForWizard("IsTaskSelected"); }
+  std::string WizardDirValue() override { return WizardChoices ? WizardChoices->DirValue() : orvo::WizardDirValue; }
+  std::string WizardGroupValue() override {
+    return WizardChoices ? WizardChoices->GroupValue() : orvo::WizardGroupValue;
+  }
+  bool WizardNoIcons() override { return Choices("WizardNoIcons").NoIcons(); }
+  std::string WizardSetupType(bool description) override { return Choices("WizardSetupType").SetupType(description); }
+  std::string WizardSelectedComponents(bool descriptions) override {
+    return CommaText(Choices("WizardSelectedComponents").SelectedComponents(descriptions));
+  }
+  std::string WizardSelectedTasks(bool descriptions) override {
+    return CommaText(Choices("WizardSelectedTasks").SelectedTasks(descriptions));
+  }
+  bool IsComponentSelected(const std::string& expression) override {
+    const TSimpleStringList list = Choices("IsComponentSelected").ComponentsList();
+    TEntryConditions c;
+    c.components = expression;
+    return ShouldProcessEntry(SetupEntryConditions(), &list, nullptr, c);
+  }
+  bool IsTaskSelected(const std::string& expression) override {
+    const TSimpleStringList list = Choices("IsTaskSelected").TasksList();
+    TEntryConditions c;
+    c.tasks = expression;
+    return ShouldProcessEntry(SetupEntryConditions(), nullptr, &list, c);
+  }
   bool WizardSilent() override { return InstallMode != TSetupInstallMode::Normal; }
   bool UninstallSilent() override { return false; }
   std::string CurrentFileName() override {

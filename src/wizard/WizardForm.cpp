@@ -141,10 +141,12 @@ TWizardForm::TWizardForm(TComponent* owner, TWizardHost& host) : TSetupForm(owne
   tasksOutdated_ = true;
   UpdateTaskList();
   WizardFormWnd = Handle();
+  choices_ = std::make_unique<TWizardFormChoices>(*this);
 }
 
 TWizardForm::~TWizardForm() {
   // The pages take themselves out of the page list: free them while it exists.
+  choices_.reset();
   while (!pages_.empty()) delete pages_.back();
   WizardFormWnd = nullptr;
 }

@@ -5,6 +5,7 @@
 // run sequence that creates it is its host (WizardHost.h).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "wizard/PasswordEdit.h"
 #include "wizard/RichEditViewer.h"
 #include "wizard/SetupForm.h"
+#include "wizard/WizardFormChoices.h"
 #include "wizard/WizardHost.h"
 #include "wizard/WizardPage.h"
 #include "win/StdControls.h"
@@ -212,6 +214,8 @@ protected:
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+  // Answers the script's wizard functions while the form exists.
+  std::unique_ptr<TWizardFormChoices> choices_;
   void CreateControls();
   void CreateFrame();
   void CreateInnerPages();

@@ -8,6 +8,7 @@
 #include "base/Utf.h"
 #include "formats/MsgIds.h"
 #include "formats/SetupMessages.h"
+#include "setup/ScriptEvents.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/SetupSession.h"
@@ -298,8 +299,8 @@ void TWizardForm::BackButtonClick() {
 
 void TWizardForm::AskCancel(bool& cancel, bool& confirm) {
   PageFromID(curPageID_)->CancelButtonClick(cancel, confirm);
-  // The script's CancelButtonClick takes its two flags by reference, which the
-  // session's text-parameter runner cannot pass; it joins with the typed calls.
+  // The script has its say when the page's own handler left Cancel on.
+  if (cancel && CodeRunner) TScriptEvents(*CodeRunner).CancelButtonClick(curPageID_, cancel, confirm);
 }
 
 void TWizardForm::SetFinishedText(const std::wstring& text) {

@@ -65,7 +65,9 @@ run_case() { # name mark want-rc want-text args...
 }
 n=0
 
-uninst=$'Log opened.\nUninstall mode is not available in this build.\nLog closed.'
+# Uninstall mode without its log beside the copy stops at message 176 before
+# any log starts, with exit code 1; registration mode ends with 0.
+uninst='(no log)'
 # Registration mode shows and logs nothing; without "/REG" first it does nothing.
 regsvr='(no log)'
 

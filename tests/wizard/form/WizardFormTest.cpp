@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "setup/WizardChoices.h"
+
 #include <string>
 #include <vector>
 
@@ -387,6 +389,28 @@ TEST_F(Tasks, ExclusiveGroupsAreRadioButtonsAndConditionsFollowTheComponents) {
   EXPECT_EQ(TaskNames(), (std::vector<std::string>{"desktop", "modeB", "cextra"}));
   EXPECT_EQ(wizard->ListSelectedTasks(true, true, true),
             (std::vector<std::string>{"Desktop icon", "Mode:", "   Mode B", "Needs c"}));
+}
+
+// The script's wizard functions read the pages as they are now, through the
+// session's WizardChoices, which exists exactly while the form does.
+TEST_F(Tasks, ScriptChoicesFollowThePages) {
+  EXPECT_EQ(WizardChoices, nullptr);
+  Make();
+  ASSERT_NE(WizardChoices, nullptr);
+  EXPECT_EQ(WizardChoices->SetupType(false), "full");
+  EXPECT_EQ(WizardChoices->SetupType(true), "Full");
+  EXPECT_EQ(WizardChoices->SelectedComponents(false), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(WizardChoices->SelectedComponents(true), (std::vector<std::string>{"Comp a", "Comp b"}));
+  wizard->TasksListUTF->ToggleByUser(0);  // desktop
+  EXPECT_EQ(WizardChoices->SelectedTasks(false), (std::vector<std::string>{"desktop", "modeA"}));
+  const TSimpleStringList tasks = WizardChoices->TasksList();
+  EXPECT_TRUE(tasks.IndexOf("desktop") >= 0);
+  wizard->DirEdit->SetText(L"C:\\Some App\\");
+  EXPECT_EQ(WizardChoices->DirValue(), "C:\\Some App");
+  EXPECT_FALSE(WizardChoices->NoIcons());
+  delete wizard;
+  wizard = nullptr;
+  EXPECT_EQ(WizardChoices, nullptr);
 }
 
 TEST_F(Tasks, PreviousTasksReachTheVisibleListAndSwitchesWin) {

@@ -332,10 +332,16 @@ TEST(WizardWalk, ScriptEventsChangeTheWalk) {
   Sleep(300);
   EXPECT_EQ(run.Page(), L"ReadyPage");
   EXPECT_EQ(GetText(run.Control(L"ReadyMemo")), L"Script memo: 6");
+  // CancelButtonClick takes Cancel back on the ready page and asks nothing.
+  Click(run.Control(L"CancelButton"));
+  Settle(run.Wizard());
+  Sleep(300);
+  EXPECT_EQ(run.Page(), L"ReadyPage");
   run.Shot();
   Click(run.Control(L"NextButton"));
   EXPECT_EQ(run.Wait(), 3);
   const std::string log = run.LogText();
+  EXPECT_NE(log.find("CancelButtonClick kept the ready page"), std::string::npos);
   EXPECT_NE(log.find("the wizard reached the installing page"), std::string::npos);
 }
 

@@ -36,6 +36,17 @@ begin
   Result := 'Script memo: ' + IntToStr(Length(Space));
 end;
 
+{ Cancel on the ready page is refused by the script, without a question. }
+procedure CancelButtonClick(CurPageID: Integer; var Cancel, Confirm: Boolean);
+begin
+  if CurPageID = 10 then
+  begin
+    Confirm := False;
+    Cancel := False;
+    Log('CancelButtonClick kept the ready page');
+  end;
+end;
+
 function GetDetailedVersion(): String;
 begin
   Result := '1.0.0.1';

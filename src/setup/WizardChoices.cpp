@@ -1,0 +1,7 @@
+#include "setup/WizardChoices.h"
+
+namespace orvo {
+
+TWizardChoices* WizardChoices = nullptr;
+
+}  // namespace orvo
