@@ -14,6 +14,8 @@ cp "$here/tests/wizard/walk/packages/walk.pas" "$out/walk.pas"
 python3 - "$here/examples/demo/demo.json" "$out" <<'PY'
 import copy, json, sys
 base = json.load(open(sys.argv[1]))
+# Only the variants that say so have a license page.
+base["Header"].pop("LicenseFile", None)
 out = sys.argv[2]
 def variant(name, change):
     p = copy.deepcopy(base)

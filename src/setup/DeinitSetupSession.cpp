@@ -17,6 +17,7 @@
 #include "setup/ShellFolders.h"
 #include "setup/TopLevelException.h"
 #include "win/FileFunc.h"
+#include "win/Syscall.h"
 
 namespace orvo {
 
@@ -55,10 +56,12 @@ void DeinitSetupSession(bool askCustomExitCode) {
     CodeRunner.reset();
   }
 
-  for (const auto& f : DeleteFilesAfterInstall) ::DeleteFileA(f.c_str());
+  // Files and folders the installation needed only while it ran; a folder
+  // that still holds something stays.
+  for (const auto& f : DeleteFilesAfterInstall) sys::DeleteFileA(f.c_str());
   DeleteFilesAfterInstall.clear();
   for (auto it = DeleteDirsAfterInstall.rbegin(); it != DeleteDirsAfterInstall.rend(); ++it)
-    ::RemoveDirectoryA(it->c_str());
+    sys::RemoveDirectoryA(it->c_str());
   DeleteDirsAfterInstall.clear();
 
   FreeFileExtractor();

@@ -8,6 +8,7 @@
 #include "install/Com.h"
 #include "setup/AppExceptionHandler.h"
 #include "setup/InitSetupSession.h"
+#include "setup/MainForm.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
@@ -19,8 +20,6 @@
 #include "win/Application.h"
 #include "win/FileFunc.h"
 #include "win/SysErrorMessage.h"
-#include "wizard/WizardForm.h"
-#include "wizard/WizardStandInHost.h"
 
 using namespace orvo;
 
@@ -100,43 +99,40 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     EndProcess(1);
   }
 
-  // Block B: setup initialization, wizard start and the message loop.
-  // Exceptions that escape an event handler meanwhile go to the application's
-  // exception display. The installation run sequence is not part of this
-  // build: a stand-in host ends the run when the user confirms installing
-  // (exit code 3, logged).
+  // Block B: setup initialization, the main form and the wizard's start.
+  // Exceptions that escape an event handler meanwhile (the language dialog
+  // runs a modal loop) go to the application's exception display.
   TApplication::Instance().SetTitle(L"");
   InstallAppExceptionHandler();
-  std::unique_ptr<TWizardForm> wizard;
+  std::unique_ptr<TMainForm> mainForm;
   try {
     TApplication::Instance().Initialize();
     InitSetupSession();
-    static TStandInWizardHost host;
-    wizard = std::make_unique<TWizardForm>(nullptr, host);
-    host.Wizard = wizard.get();
-    if (CodeRunner) {
-      try {
-        CodeRunner->RunProcedure("InitializeWizard", {}, false);
-      } catch (...) {
-        Log("InitializeWizard raised an exception (fatal).");
-        throw;
-      }
-    }
-    wizard->StartWizard();
-    if (!TApplication::Instance().Terminated()) TApplication::Instance().Run();
+    mainForm = std::make_unique<TMainForm>();
+    // A silent run walks the whole wizard, installation and finish included,
+    // inside StartWizard; the run then has already ended.
+    mainForm->StartWizard();
   } catch (...) {
     HandleTopLevelException();
-    wizard.reset();
     try {
       DeinitSetupSession(false);
+      mainForm.reset();
     } catch (...) {
       HandleTopLevelException();
     }
     EndProcess(1);
   }
-  wizard.reset();
+
+  // The message loop, until the run sequence ends the run.
   try {
-    DeinitSetupSession(false);
+    if (!TApplication::Instance().Terminated()) TApplication::Instance().Run();
+  } catch (...) {
+    HandleTopLevelException();
+  }
+  // The script is asked for its own exit code only when the run succeeded.
+  try {
+    DeinitSetupSession(SetupExitCode == 0);
+    mainForm.reset();
   } catch (...) {
     HandleTopLevelException();
   }

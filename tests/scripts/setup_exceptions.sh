@@ -47,6 +47,10 @@ end;
 procedure SetEULALang(Value: String);
 begin
 end;
+
+procedure KillVexil;
+begin
+end;
 PAS
 cat >"$work/failing.json" <<'JSON'
 {
@@ -71,7 +75,7 @@ require_file "$work/pkg/setup.exe" "$work/pkg/setup-0.bin"
 rc=0
 timeout 120 "$here/scripts/wine-run.sh" "$work/pkg/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES \
   "/LOG=$(winpath "$work/silent.log")" >"$work/silent.out" 2>&1 || rc=$?
-[ "$rc" = 3 ] || fail "silent run: exit code $rc (want 3: installing is not part of this build)"
+[ "$rc" = 0 ] || fail "silent run: exit code $rc (want 0: the package installs nothing and succeeds)"
 tr -d '\r' <"$work/silent.log" | cut -c23- >"$work/silent.txt"
 expect_grep '^Exception message:$' "$work/silent.txt"
 # The lines of the display, in order: the log line, the suppressed box and its text.
@@ -83,7 +87,7 @@ Internal error: Expression error 'Runtime Error (at 0:3):
 
 Check failed on purpose: no extras.'
 TXT
-expect_grep '^Installing is not part of this build: the wizard reached the installing page; nothing was installed\.$' "$work/silent.txt"
+expect_grep '^Installation process succeeded\.$' "$work/silent.txt"
 [ "$(grep -c '^Exception message:$' "$work/silent.txt")" = 1 ] || fail "the failing Check was reported more than once"
 
 # Shown: the box's caption is the application title (message "Setup" of the
@@ -97,7 +101,7 @@ caption: Setup
 text: Internal error: Expression error 'Runtime Error (at 0:3):
 text: 
 text: Check failed on purpose: no extras.'
-exit: 3
+exit: 0
 TXT
 tr -d '\r' <"$work/shown.log" | cut -c23- >"$work/shown-log.txt"
 expect_grep '^Message box \(OK\):$' "$work/shown-log.txt"

@@ -39,7 +39,7 @@ log_text() {
 
 check() { # name want-rc got-rc want-text log
   local got
-  got=$(log_text "$5" 2>/dev/null || echo "(no log)")
+  got=$(log_text "$5" 2>/dev/null | install_lines_cut || echo "(no log)")
   if [ "$2" = "$3" ] && [ "$got" = "$4" ]; then
     echo "ok   $1"
   else
@@ -64,8 +64,20 @@ box() { # text
   printf '%s\n' "Defaulting to OK for suppressed message box (OK):" "$1" "Got EAbort exception." \
     "Deinitializing Setup." "Log closed."
 }
-success_tail=$(printf '%s\n' "Created temporary directory: <tmp>" "Installing is not part of this build: the wizard reached the installing page; nothing was installed." \
-  "Deinitializing Setup." "Log closed.")
+# A run that installs: the installation's own lines are tested elsewhere
+# (run_sequence.sh); here they are cut down to the driver's first and last line.
+success_tail=$(printf '%s\n' "Created temporary directory: <tmp>" "Starting the installation process." \
+  "Installation process succeeded." "Need to restart Windows? No" "Deinitializing Setup." "Log closed.")
+install_lines_cut() { sed '/^Starting the installation process\.$/,/^Installation process succeeded\.$/{/^Starting the installation process\.$/b;/^Installation process succeeded\.$/b;d}'; }
+# Each installing run is removed again by its uninstaller, so the prefix stays clean.
+app_dir=$build/win32/wineprefix/drive_c/Program\ Files/Orvo\ Demo
+uninstall_demo() {
+  local log=$work/uninstall-$1.log
+  "$here/scripts/wine-run.sh" "$app_dir/unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=$(winpath "$log")" \
+    >"$log.out" 2>&1 || fail "the uninstaller of the $1 run failed"
+  for _ in $(seq 1 150); do grep -q 'Log closed\.' "$log" 2>/dev/null && break; sleep 0.1; done
+  expect_grep 'Removed all\? Yes' "$log"
+}
 
 # The variants are written beside a copy of the demo project, whose relative
 # source paths then still resolve.
@@ -75,8 +87,9 @@ cp -r "$here/examples/demo" "$demo"
 # 1. The example package, slices layout.
 expect_ok "$pack" build "$demo/demo.json" -o "$work/slices" >"$work/pack-slices.out" 2>&1
 run "$work/slices.log" "$work/slices/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
-check "slices package: initialization succeeds, the silent wizard reaches the installing step, exit code 3" 3 "$rc" \
+check "slices package: initialization succeeds, the silent run installs, exit code 0" 0 "$rc" \
   "$(head_lines "$(winpath "$work/slices/setup.exe")"; echo "$success_tail")" "$work/slices.log"
+uninstall_demo slices
 tmp=$(cat "$work/last-tempdir" 2>/dev/null || echo "")
 unixtmp=$(echo "${tmp#C:}" | tr '\\' '/')
 if [ -n "$tmp" ] && [ ! -e "$build/win32/wineprefix/drive_c$unixtmp" ]; then echo "ok   temporary directory removed"
@@ -88,8 +101,9 @@ sed 's/"Layout": "slices"/"Layout": "loader"/' "$demo/demo.json" >"$demo/loader.
 expect_differ "$demo/loader.json" "$demo/demo.json"
 expect_ok "$pack" build "$demo/loader.json" -o "$work/loader" >"$work/pack-loader.out" 2>&1
 run "$work/loader.log" "$work/loader/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES
-check "loader package: setup data read from the loader's file" 3 "$rc" \
+check "loader package: setup data read from the loader's file" 0 "$rc" \
   "$(head_lines "$(winpath "$work/loader/setup.exe")"; echo "$success_tail")" "$work/loader.log"
+uninstall_demo loader
 
 # 2b. zlib data with encryption: the package's _ovdecmp.dll and _ovcrypt.dll
 # are written to the temporary directory, loaded by full path and bound.
@@ -98,8 +112,9 @@ sed 's/"Compression": {"Method": "lzma"/"Password": "secret", "Compression": {"M
 expect_differ "$demo/zlib.json" "$demo/demo.json"
 expect_ok "$pack" build "$demo/zlib.json" -o "$work/zlib" >"$work/pack-zlib.out" 2>&1
 run "$work/zlib.log" "$work/zlib/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /PASSWORD=secret
-check "zlib and encrypted package: both libraries bound" 3 "$rc" \
+check "zlib and encrypted package: both libraries bound" 0 "$rc" \
   "$(head_lines "$(winpath "$work/zlib/setup.exe")"; echo "$success_tail")" "$work/zlib.log"
+uninstall_demo zlib
 
 # 3. A missing "-0.bin" beside the engine.
 mkdir -p "$work/missing"; cp "$work/slices/setup.exe" "$work/missing/"

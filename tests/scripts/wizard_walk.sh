@@ -17,23 +17,35 @@ run() { # log package args...
   rm -f "$log"
   "$here/scripts/wine-run.sh" "$work/$pkg/setup.exe" "$@" "/LOG=$(winpath "$log")" >"$log.out" 2>&1
 }
-installing="Installing is not part of this build: the wizard reached the installing page; nothing was installed."
+installing="Installation process succeeded."
+# Each installation is removed by its own uninstaller, so the prefix stays clean.
+drive_c=$ORVO_BUILD_DIR/wineprefix/drive_c
+uninstall() { # app-folder (unix path)
+  local log=$work/uninstall.log
+  rm -f "$log"
+  "$here/scripts/wine-run.sh" "$1/unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=$(winpath "$log")" \
+    >"$log.out" 2>&1 || fail "the uninstaller in $1 failed"
+  for _ in $(seq 1 150); do grep -q 'Log closed\.' "$log" 2>/dev/null && break; sleep 0.1; done
+  expect_grep 'Removed all\? Yes' "$log"
+}
 
-# Silent and very silent: every page passes without a window, up to the installing step.
+# Silent and very silent: every page passes without a window, the installation runs.
 for mode in /SILENT /VERYSILENT; do
   for pkg in demo components userinfo; do
     log=$work/$pkg-${mode#/}.log
-    expect_code 3 run "$log" "$pkg" "$mode" /SUPPRESSMSGBOXES
+    expect_code 0 run "$log" "$pkg" "$mode" /SUPPRESSMSGBOXES "/DIR=C:\\Orvo Walk Silent"
     expect_grep "$installing" "$log"
     expect_no_grep "Failed to proceed" "$log"
+    uninstall "$drive_c/Orvo Walk Silent"
   done
 done
 # The script's NextButtonClick keeps the ready page once: a silent walk cannot pass it.
 expect_code 1 run "$work/script-veto.log" script /VERYSILENT /SUPPRESSMSGBOXES
 expect_grep "^.{22}Failed to proceed to next wizard page; aborting..?$" "$work/script-veto.log"
 # The right password passes; a wrong one stops the silent walk at the password page.
-expect_code 3 run "$work/pw-right.log" password /VERYSILENT /SUPPRESSMSGBOXES /PASSWORD=secret
+expect_code 0 run "$work/pw-right.log" password /VERYSILENT /SUPPRESSMSGBOXES /PASSWORD=secret "/DIR=C:\\Orvo Walk Silent"
 expect_grep "$installing" "$work/pw-right.log"
+uninstall "$drive_c/Orvo Walk Silent"
 expect_code 1 run "$work/pw-wrong.log" password /SILENT /SUPPRESSMSGBOXES /PASSWORD=wrong
 expect_grep "^.{22}The password you entered is not correct. Please try again..?$" "$work/pw-wrong.log"
 expect_grep "^.{22}Failed to proceed to next wizard page; aborting..?$" "$work/pw-wrong.log"
@@ -51,6 +63,12 @@ expect_code 1 run "$work/dir-code.log" script /VERYSILENT /SUPPRESSMSGBOXES "/DI
 expect_no_grep "Runtime Error|Could not call|Exception message|Unknown constant" "$work/dir-code.log"
 expect_grep "Failed to proceed to next wizard page; aborting." "$work/dir-code.log"
 
-# The wizards walked as a user would.
+# The wizards walked as a user would, into folders no earlier run left behind.
+for d in "Orvo Walk Demo" "Orvo Walk Components"; do
+  if [ -e "$drive_c/$d/unins000.exe" ]; then uninstall "$drive_c/$d"; fi
+  rm -rf "${drive_c:?}/$d"
+done
 ORVO_WALK_DIR=$(winpath "$work") expect_ok "$here/scripts/wine-run.sh" "$walker"
+uninstall "$drive_c/Orvo Walk Demo"
+uninstall "$drive_c/Orvo Walk Components"
 echo "wizard_walk: all cases passed"

@@ -57,12 +57,14 @@ protected:
   }
 };
 
+// The test package installs nothing (no application folder, no uninstaller):
+// the installation step succeeds at once.
 constexpr char kInstallingLine[] =
-    "Installing is not part of this build: the wizard reached the installing page; nothing was installed.\n";
+    "Starting the installation process.\nInstallation process succeeded.\nNeed to restart Windows? No\n";
 
-TEST_F(WholeProgramTest, SuccessfulInitializationWalksTheSilentWizardToTheInstallingStep) {
+TEST_F(WholeProgramTest, SuccessfulInitializationWalksTheSilentWizardThroughTheInstallation) {
   test::WritePackage(dir.File("setup-0.bin"), test::MakeSetupData());
-  EXPECT_EQ(Run(""), 3u);
+  EXPECT_EQ(Run(""), 0u);
   const std::string log = test::LogText(logFile);
   const size_t created = log.find("Created temporary directory: ");
   ASSERT_NE(created, std::string::npos) << log;
@@ -76,7 +78,7 @@ TEST_F(WholeProgramTest, SuccessfulInitializationWalksTheSilentWizardToTheInstal
 
 TEST_F(WholeProgramTest, LoaderModeReadsTheOriginalExecutableAtTheOffset) {
   test::WritePackage(dir.File("original.exe"), test::MakeSetupData(), 4096);
-  EXPECT_EQ(Run("/SL4 123 \"" + dir.File("original.exe") + "\" 4096 0"), 3u);
+  EXPECT_EQ(Run("/SL4 123 \"" + dir.File("original.exe") + "\" 4096 0"), 0u);
   const std::string log = test::LogText(logFile);
   EXPECT_NE(log.find("Original Setup EXE: " + dir.File("original.exe") + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find(kInstallingLine), std::string::npos) << log;
@@ -160,7 +162,7 @@ TEST_F(WholeProgramTest, LanguageDialogChoosesOrCancels) {
   log = test::LogText(logFile);
   EXPECT_EQ(log.find(kInstallingLine), std::string::npos) << log;
   // Silent runs never show it.
-  EXPECT_EQ(Run(""), 3u);
+  EXPECT_EQ(Run(""), 0u);
   EXPECT_NE(test::LogText(logFile).find(kInstallingLine), std::string::npos);
 }
 

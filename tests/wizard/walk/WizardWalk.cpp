@@ -152,6 +152,17 @@ private:
   int shots_ = 0;
 };
 
+// After Install: the installation runs, the finished page shows (its program
+// is unchecked, so it waits), Finish ends the run with exit code 0.
+void FinishAfterInstall(TSetupRun& run) {
+  run.WaitPageChange(L"ReadyPage", 60000);
+  EXPECT_EQ(run.WaitPageChange(L"InstallingPage", 60000), L"FinishedPage");
+  run.Shot();
+  Click(run.Control(L"NextButton"));
+  EXPECT_EQ(run.Wait(60000), 0);
+  EXPECT_NE(run.LogText().find("Installation process succeeded."), std::string::npos);
+}
+
 int RowKind(HWND list, int i) { return static_cast<int>((ListItemData(list, i) >> 8) & 0xFF); }
 int RowState(HWND list, int i) { return static_cast<int>(ListItemData(list, i) & 0xFF); }
 
@@ -219,8 +230,7 @@ TEST(WizardWalk, DemoWithLanguageDialogLicenseBrowseAndReadyMemo) {
   EXPECT_EQ(GetText(run.Control(L"NextButton")), L"&Install");
   run.Shot();
   Click(run.Control(L"NextButton"));
-  EXPECT_EQ(run.Wait(), 3);
-  EXPECT_NE(run.LogText().find("the wizard reached the installing page; nothing was installed."), std::string::npos);
+  FinishAfterInstall(run);
 }
 
 TEST(WizardWalk, CancelAsksAndEndsWithExitCode2) {
@@ -274,7 +284,26 @@ TEST(WizardWalk, ComponentsTypesAndExclusiveTasks) {
   EXPECT_NE(memo.find(L"Custom installation"), std::wstring::npos);
   run.Shot();
   Click(run.Control(L"NextButton"));
-  EXPECT_EQ(run.Wait(), 3);
+  FinishAfterInstall(run);
+}
+
+// Cancel on the ready page asks message 72; Yes ends setup with exit code 2
+// before anything is installed.
+TEST(WizardWalk, CancelOnTheReadyPageEndsWithExitCode2) {
+  TSetupRun run(L"components", L"", L"Orvo Demo Setup");
+  ASSERT_NE(run.Wizard(), nullptr);
+  ASSERT_EQ(run.Next(), L"SelectDirPage");
+  SetText(run.Control(L"DirEdit"), L"C:\\Orvo Walk Cancelled");
+  while (run.Page() != L"ReadyPage" && run.Page() != L"?") run.Next();
+  ASSERT_EQ(run.Page(), L"ReadyPage");
+  Click(run.Control(L"CancelButton"));
+  EXPECT_NE(run.Answer(L"&No").find(L"Exit Setup?"), std::wstring::npos);
+  EXPECT_EQ(run.Page(), L"ReadyPage");
+  Click(run.Control(L"CancelButton"));
+  run.Answer(L"&Yes");
+  EXPECT_EQ(run.Wait(), 2);
+  EXPECT_EQ(GetFileAttributesW(L"C:\\Orvo Walk Cancelled"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(run.LogText().find("Starting the installation process."), std::string::npos);
 }
 
 TEST(WizardWalk, PasswordPageRefusesAWrongPassword) {
@@ -339,10 +368,15 @@ TEST(WizardWalk, ScriptEventsChangeTheWalk) {
   EXPECT_EQ(run.Page(), L"ReadyPage");
   run.Shot();
   Click(run.Control(L"NextButton"));
+  // The walk's script has no KillVexil, which a package's script must have:
+  // the installation step shows the script error and ends with exit code 3
+  // before installing.
+  EXPECT_NE(run.Answer(L"OK", 10000).find(L"Could not call proc"), std::wstring::npos);
   EXPECT_EQ(run.Wait(), 3);
   const std::string log = run.LogText();
   EXPECT_NE(log.find("CancelButtonClick kept the ready page"), std::string::npos);
-  EXPECT_NE(log.find("the wizard reached the installing page"), std::string::npos);
+  EXPECT_NE(log.find("Could not call proc"), std::string::npos);
+  EXPECT_EQ(log.find("Starting the installation process."), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Runs a test program with a local HTTP server on 127.0.0.1 standing in for the
+vendor's UI server, and a second port that accepts requests and never answers.
+
+The server records every request (path and headers) and what it did in a
+records file the test program reads. What the server does is chosen by the
+path's version step (/ui/0/<version>/<language>/<page>):
+  404      answers 404            hold     waits for <work>/release, then answers
+  trickle  sends 40 bytes slowly  cookie   sets a cookie
+  auth     asks for credentials   big      sends 20000 bytes
+  nolength sends a body without a length and closes
+  anything else: 200 with a short body.
+Usage: run_with_server.py WORKDIR PROGRAM [ARGS...]
+"""
+import http.server
+import os
+import socket
+import socketserver
+import subprocess
+import sys
+import threading
+import time
+
+work = os.path.abspath(sys.argv[1])
+os.makedirs(work, exist_ok=True)
+records = os.path.join(work, "records.txt")
+release = os.path.join(work, "release")
+for f in (records, release):
+    if os.path.exists(f):
+        os.remove(f)
+lock = threading.Lock()
+
+
+def record(*lines):
+    with lock, open(records, "a", encoding="utf-8") as f:
+        for line in lines:
+            f.write(line + "\n")
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def do_GET(self):
+        lines = ["request " + self.path]
+        for name, value in self.headers.items():
+            lines.append("header " + name + ": " + value)
+        lines.append("end")
+        record(*lines)
+        parts = self.path.split("/")
+        mode = parts[3] if len(parts) > 3 else ""
+        if mode == "404":
+            self.answer(404, b"not here")
+        elif mode == "hold":
+            deadline = time.time() + 20
+            while not os.path.exists(release) and time.time() < deadline:
+                time.sleep(0.05)
+            self.answer(200, b"held")
+            record("answered " + self.path)
+        elif mode == "trickle":
+            self.send_response(200)
+            self.send_header("Content-Length", "40")
+            self.end_headers()
+            try:
+                for _ in range(40):
+                    self.wfile.write(b"x")
+                    self.wfile.flush()
+                    time.sleep(0.1)
+            except OSError:
+                pass
+            record("trickle-done " + self.path)
+        elif mode == "cookie":
+            self.answer(200, b"ok", [("Set-Cookie", "vxsession=secret; Path=/")])
+        elif mode == "auth":
+            self.answer(401, b"who", [("WWW-Authenticate", 'Basic realm="vexil"'), ("WWW-Authenticate", "NTLM")])
+        elif mode == "big":
+            self.answer(200, b"b" * 20000)
+        elif mode == "nolength":
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write(b"n" * 300)
+            self.close_connection = True
+        else:
+            self.answer(200, b"3.2.1")
+
+    def answer(self, code, body, headers=()):
+        self.send_response(code)
+        for k, v in headers:
+            self.send_header(k, v)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+
+class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
+    daemon_threads = True
+
+
+server = Server(("127.0.0.1", 0), Handler)
+threading.Thread(target=server.serve_forever, daemon=True).start()
+
+# A port that takes the request and never answers.
+silent = socket.socket()
+silent.bind(("127.0.0.1", 0))
+silent.listen(8)
+held = []
+
+
+def take_silently():
+    while True:
+        try:
+            conn, _ = silent.accept()
+        except OSError:
+            return
+        held.append(conn)
+        data = conn.recv(4096).decode("latin-1")
+        record("silent-got " + (data.split(" ")[1] if " " in data else ""))
+
+
+threading.Thread(target=take_silently, daemon=True).start()
+
+# A port nobody listens on.
+probe = socket.socket()
+probe.bind(("127.0.0.1", 0))
+closed_port = probe.getsockname()[1]
+probe.close()
+
+
+def winpath(p):
+    return "Z:" + p.replace("/", "\\")
+
+
+env = dict(os.environ)
+env["ORVO_VENDOR_UI_SERVER"] = "http://127.0.0.1:%d" % server.server_address[1]
+env["ORVO_SILENT_PORT"] = str(silent.getsockname()[1])
+env["ORVO_CLOSED_PORT"] = str(closed_port)
+env["ORVO_HTTP_RECORDS"] = winpath(records)
+env["ORVO_HTTP_RELEASE"] = winpath(release)
+# Wine passes the environment on to the Windows program.
+env["WINEDEBUG"] = env.get("WINEDEBUG", "-all")
+rc = subprocess.call(sys.argv[2:], env=env)
+server.shutdown()
+sys.exit(rc)
