@@ -35,6 +35,10 @@ private:
 // Makes a compressor writing to the given sink: how a block or chunk writer is
 // told which method and level to use.
 using TCompressorFactory = std::function<std::unique_ptr<TCustomCompressor>(TCompressorSink sink)>;
+// The same, told how many bytes the stream will hold, so that a compressor can
+// size its window (LZMA's dictionary) to the data.
+using TSizedCompressorFactory =
+    std::function<std::unique_ptr<TCustomCompressor>(TCompressorSink sink, uint64_t inputSize)>;
 
 // Method 0: the stream is the data itself.
 class TStoredCompressor : public TCustomCompressor {

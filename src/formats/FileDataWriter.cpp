@@ -1,6 +1,7 @@
 #include "formats/FileDataWriter.h"
 
 #include <cstring>
+#include <future>
 #include <random>
 
 #include "base/Exception.h"
@@ -103,7 +104,8 @@ void TFileDataWriter::WriteChunkStream(const void* data, uint32_t count) {
   }
 }
 
-void TFileDataWriter::BeginChunk(bool compressed, bool encrypted) {
+// The chunk's signature and salt, at the next position that can hold them.
+void TFileDataWriter::WriteChunkHeader(bool encrypted) {
   uint32_t headerSize = 4 + (encrypted ? kChunkSaltSize : 0);
   if (sliceMode_) {
     // The signature and salt are read straight from the slice: they never span
@@ -118,7 +120,6 @@ void TFileDataWriter::BeginChunk(bool compressed, bool encrypted) {
     chunkStart_ = int32_t(at);
   }
   WriteOut(kChunkSignature, 4);
-  chunkCompressed_ = compressed;
   chunkEncrypted_ = encrypted;
   if (encrypted) {
     uint8_t salt[kChunkSaltSize];
@@ -127,8 +128,13 @@ void TFileDataWriter::BeginChunk(bool compressed, bool encrypted) {
     WriteOut(salt, sizeof salt);
     InitChunkCipher(&cipher_, salt, options_.Password);
   }
-  chunkProduced_ = 0;
   chunkStreamSize_ = 0;
+}
+
+void TFileDataWriter::BeginChunk(bool compressed, bool encrypted) {
+  WriteChunkHeader(encrypted);
+  chunkCompressed_ = compressed;
+  chunkProduced_ = 0;
   chunkFirstFile_ = locations_.size();
   auto write = [this](const void* data, size_t count) {
     auto p = static_cast<const uint8_t*>(data);
@@ -144,7 +150,116 @@ void TFileDataWriter::BeginChunk(bool compressed, bool encrypted) {
   inChunk_ = true;
 }
 
+// A chunk of the parallel mode: its files' data (after the call transform),
+// then the stream a worker made of it (the data itself for a stored chunk).
+struct TFileDataWriter::TChunkJob {
+  bool compressed = false, encrypted = false;
+  std::vector<uint8_t> input;
+  std::vector<size_t> files;  // indices in locations_
+  std::vector<uint8_t> output;
+  std::future<void> ready;  // declared last: joins the worker before the buffers go
+};
+
+void TFileDataWriter::SubmitJob() {
+  if (!filling_) return;
+  // At most Threads chunks compress at once; the oldest is written first, so
+  // the output keeps the files' order.
+  const size_t threads = options_.Threads ? options_.Threads : 1;
+  while (pending_.size() >= threads) WriteOldestJob();
+  TChunkJob* job = filling_.get();
+  auto work = [job, sized = options_.SizedCompressor, plain = options_.Compressor] {
+    TCompressorSink sink = [job](const void* data, size_t count) {
+      auto p = static_cast<const uint8_t*>(data);
+      job->output.insert(job->output.end(), p, p + count);
+    };
+    std::unique_ptr<TCustomCompressor> c = sized ? sized(std::move(sink), job->input.size()) : plain(std::move(sink));
+    if (!c) throw Exception("TFileDataWriter: no compressor for the compression method");
+    c->Compress(job->input.data(), job->input.size());
+    c->Finish();
+    std::vector<uint8_t>().swap(job->input);
+  };
+  if (!job->compressed) {  // a stored chunk: the data is the stream
+    job->output.swap(job->input);
+    std::promise<void> ready;
+    job->ready = ready.get_future();
+    ready.set_value();
+  } else if (!options_.SizedCompressor && !options_.Compressor) {
+    throw Exception("TFileDataWriter: no compressor for the compression method");
+  } else if (threads == 1) {
+    std::promise<void> ready;
+    job->ready = ready.get_future();
+    try {
+      work();
+      ready.set_value();
+    } catch (...) {
+      ready.set_exception(std::current_exception());
+    }
+  } else {
+    job->ready = std::async(std::launch::async, work);
+  }
+  pending_.push_back(std::move(filling_));
+}
+
+void TFileDataWriter::WriteOldestJob() {
+  std::unique_ptr<TChunkJob> job = std::move(pending_.front());
+  pending_.pop_front();
+  job->ready.get();  // a worker's exception passes on here
+  WriteChunkHeader(job->encrypted);
+  const uint8_t* p = job->output.data();
+  for (size_t left = job->output.size(); left;) {
+    uint32_t n = left < kPieceSize ? uint32_t(left) : kPieceSize;
+    WriteChunkStream(p, n);
+    p += n;
+    left -= n;
+  }
+  for (size_t i : job->files) {
+    TFileDataLocation& loc = locations_[i];
+    loc.FirstSliceIndex = chunkFirstSlice_;
+    loc.ChunkStart = chunkStart_;
+    loc.LastSliceIndex = sliceMode_ ? sliceIndex_ : 0;
+    loc.ChunkCompressedSize = chunkStreamSize_;
+  }
+}
+
+void TFileDataWriter::WriteAllJobs() {
+  SubmitJob();
+  while (!pending_.empty()) WriteOldestJob();
+}
+
+void TFileDataWriter::AddToJob(TByteStream& data, const TFileDataOptions& options, TFileDataLocation loc) {
+  if (filling_ && (filling_->encrypted != loc.Encrypted() || filling_->compressed != loc.Compressed())) SubmitJob();
+  if (!filling_) {
+    filling_ = std::make_unique<TChunkJob>();
+    filling_->compressed = loc.Compressed();
+    filling_->encrypted = loc.Encrypted();
+  }
+  std::vector<uint8_t>& in = filling_->input;
+  loc.OffsetInChunk = int64_t(in.size());
+  const uint64_t expected = data.Size() > data.Position() ? data.Size() - data.Position() : 0;
+  if (in.capacity() < in.size() + expected) in.reserve(in.size() + expected);
+  TCallInstructionOptimizer calls(true);
+  TMD5Context md5;
+  int64_t size = 0;
+  for (;;) {
+    const size_t at = in.size();
+    in.resize(at + kPieceSize);
+    uint32_t n = data.Read(in.data() + at, kPieceSize);
+    in.resize(at + n);
+    if (n == 0) break;
+    md5.Update(in.data() + at, n);
+    if (options.CallOptimize) calls.Transform(in.data() + at, n);
+    size += n;
+    if (options_.Progress) options_.Progress(n);
+  }
+  loc.DataSize = size;
+  loc.MD5Digest = md5.Final();
+  filling_->files.push_back(locations_.size());
+  locations_.push_back(loc);
+  if (!options_.SolidCompression || in.size() >= options_.ChunkSize) SubmitJob();
+}
+
 void TFileDataWriter::EndChunk() {
+  SubmitJob();
   if (!inChunk_) return;
   compressor_->Finish();
   compressor_.reset();
@@ -159,7 +274,8 @@ size_t TFileDataWriter::AddFile(TByteStream& data, const TFileDataOptions& optio
   if (finished_) throw Exception("TFileDataWriter: AddFile after Finish");
   bool compressed = options.Compress && options_.CompressionMethod != 0;
   bool encrypted = options.Encrypt && !options_.Password.empty();
-  if (!inChunk_ || !options_.SolidCompression || compressed != chunkCompressed_ || encrypted != chunkEncrypted_) {
+  const bool parallel = options_.ChunkSize != 0;
+  if (!parallel && (!inChunk_ || !options_.SolidCompression || compressed != chunkCompressed_ || encrypted != chunkEncrypted_)) {
     EndChunk();
     BeginChunk(compressed, encrypted);
   }
@@ -177,6 +293,10 @@ size_t TFileDataWriter::AddFile(TByteStream& data, const TFileDataOptions& optio
                               (options.CallOptimize ? TFileDataLocation::kCallInstructionOptimized : 0) |
                               (compressed ? TFileDataLocation::kChunkCompressed : 0) |
                               (encrypted ? TFileDataLocation::kChunkEncrypted : 0));
+  if (parallel) {
+    AddToJob(data, options, loc);
+    return locations_.size() - 1;
+  }
 
   // Reads into a buffer of its own: the chunk stream encrypts through buffer_.
   std::vector<uint8_t>& piece = input_;
@@ -203,6 +323,7 @@ size_t TFileDataWriter::AddFile(TByteStream& data, const TFileDataOptions& optio
 
 void TFileDataWriter::Finish() {
   if (finished_) return;
+  WriteAllJobs();
   EndChunk();
   CloseSlice();
   finished_ = true;

@@ -5,6 +5,7 @@
 // file data). Produces each file's location record.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +32,15 @@ struct TFileDataWriterOptions {
   // Makes the compressor of compressed chunks (CompressorFactory(method, level)
   // of the static codecs, or a TLZMACompressor); needed unless the method is 0.
   TCompressorFactory Compressor;
+  // Parallel solid compression (used when ChunkSize is not 0): a compressed
+  // solid chunk ends after the file that brings it to ChunkSize bytes of data,
+  // and up to Threads chunks are compressed at once, each by a compressor from
+  // SizedCompressor (or Compressor when it is empty) told the chunk's size.
+  // Chunks are written in the order their files were added, and the layout
+  // depends on ChunkSize only, so any thread count gives the same bytes.
+  uint64_t ChunkSize = 0;
+  unsigned Threads = 1;
+  TSizedCompressorFactory SizedCompressor;
   bool SolidCompression = false;  // consecutive files with the same chunk settings share a chunk
   std::string Password;           // not empty: chunks of files with Encrypt set are encrypted
   // Fills the 8 salt bytes of each encrypted chunk; default: the system's random source.
@@ -78,7 +88,13 @@ public:
   uint64_t BytesWritten() const { return bytesWritten_; }
 
 private:
+  struct TChunkJob;
   void BeginChunk(bool compressed, bool encrypted);
+  void WriteChunkHeader(bool encrypted);
+  void AddToJob(TByteStream& data, const TFileDataOptions& options, TFileDataLocation loc);
+  void SubmitJob();
+  void WriteOldestJob();
+  void WriteAllJobs();
   void WriteChunkStream(const void* data, uint32_t count);
   void WriteOut(const void* data, uint32_t count);
   void OpenNextSlice();
@@ -108,6 +124,11 @@ private:
   TArcFourContext cipher_{};
   std::vector<uint8_t> buffer_;  // encrypted stream pieces
   std::vector<uint8_t> input_;   // a file's data pieces
+
+  // Parallel mode: the chunk being filled and the chunks handed to workers,
+  // oldest first.
+  std::unique_ptr<TChunkJob> filling_;
+  std::deque<std::unique_ptr<TChunkJob>> pending_;
 
   std::vector<TFileDataLocation> locations_;
   bool finished_ = false;

@@ -141,6 +141,12 @@ int FirstPhase(const TUninstallRun& run) {
   ::SetFileAttributesA(tempFile.c_str(), FILE_ATTRIBUTE_NORMAL);
 
   TPhaseWindow window;
+  // Without its window the first phase could never be told to end, and the
+  // second could not delete the program it runs from.
+  if (!window.Get()) {
+    const DWORD code = ::GetLastError();
+    throw Exception(FmtSetupMessage(msgErrorFunctionCodeText, {"CreateWindowEx", std::to_string(code), SysErrorMessage(code)}));
+  }
   const std::string tail(GetCmdTail(::GetCommandLineA()));
   std::string cmd = SecondPhaseCommandLine(tempFile, run.OriginalFile,
                                            static_cast<uint32_t>(reinterpret_cast<uintptr_t>(window.Get())), tail);

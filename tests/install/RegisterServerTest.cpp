@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TestFolder.h"
+#include "TestServerDll.h"
 #include "base/Exception.h"
 #include "base/PathFunc.h"
 #include "win/FileFunc.h"
@@ -12,20 +13,6 @@
 
 namespace orvo {
 namespace {
-
-// The build path of the test server as Wine sees it (Z: is the host's root).
-std::string ServerDll() {
-  std::string p = std::string("Z:") + ORVO_TEST_SERVER_DLL;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
-
-std::string Env(const char* name) {
-  char buf[1024];
-  DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
-  return n && n < sizeof buf ? std::string(buf, n) : std::string();
-}
 
 class RegisterServerTest : public ::testing::Test {
 protected:

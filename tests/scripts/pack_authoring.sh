@@ -126,7 +126,7 @@ for command in build extract verify inspect script; do
   expect_grep "^usage: orvo-pack $command " "$work/help-$command"
   grep -qF -- "${synopsis#usage: }" "$work/help" || fail "orvo-pack --help lacks \"${synopsis#usage: }\""
 done
-expect_grep '^usage: orvo-pack build PROJECT.json \[-o OUTDIR\] \[--seed N\]$' "$work/help-build"
+expect_grep '^usage: orvo-pack build PROJECT.json \[-o OUTDIR\] \[--seed N\] \[--threads N\] \[--chunk-size MB\]$' "$work/help-build"
 for option in '-o, --output OUTDIR' '--seed N' '-h, --help'; do expect_grep "^  $option " "$work/help-build"; done
 for command in extract verify; do
   expect_grep "^usage: orvo-pack $command .*\[--password P\]" "$work/help-$command"

@@ -50,7 +50,7 @@ install_demo UninstA
 uninstall UninstA 0 /VERYSILENT /SUPPRESSMSGBOXES
 gone UninstA
 log=$work/uninstall-UninstA.log
-expect_grep 'Uninstall command line: /SECONDPHASE="C:\\UninstA\\unins000.exe" /FIRSTPHASEWND=\$[0-9A-F]+ /VERYSILENT' "$log"
+expect_grep 'Uninstall command line: /SECONDPHASE="C:\\UninstA\\unins000.exe" /FIRSTPHASEWND=\$[1-9A-F][0-9A-F]* /VERYSILENT' "$log"
 expect_grep 'Deleting Uninstall data files\.' "$log"
 expect_grep 'Removed all\? Yes' "$log"
 expect_grep 'Need to restart Windows\? No' "$log"

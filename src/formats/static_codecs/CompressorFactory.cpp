@@ -24,4 +24,14 @@ TCompressorFactory CompressorFactory(uint8_t method, int level) {
   return [method, level](TCompressorSink sink) { return CreateCompressor(method, level, std::move(sink)); };
 }
 
+TSizedCompressorFactory SizedCompressorFactory(uint8_t method, int level) {
+  return [method, level](TCompressorSink sink, uint64_t inputSize) -> std::unique_ptr<TCustomCompressor> {
+    if (method != kCompressionLZMA) return CreateCompressor(method, level, std::move(sink));
+    TLZMACompressorOptions options;
+    options.level = level < 0 ? 5 : level;
+    options.expectedSize = inputSize;
+    return std::make_unique<TLZMACompressor>(std::move(sink), options);
+  };
+}
+
 }  // namespace orvo

@@ -17,5 +17,7 @@ void BindStaticDecompressFunctions();
 std::unique_ptr<TCustomCompressor> CreateCompressor(uint8_t method, int level, TCompressorSink sink);
 // The same, as a factory for TCompressedBlockWriter and chunk writers.
 TCompressorFactory CompressorFactory(uint8_t method, int level);
+// The same, sizing LZMA's dictionary to the stream it is given.
+TSizedCompressorFactory SizedCompressorFactory(uint8_t method, int level);
 
 }  // namespace orvo

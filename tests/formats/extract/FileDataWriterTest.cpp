@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "Fixtures.h"
+#include "formats/Decompressor.h"
 #include "formats/FileExtractor.h"
 #include "formats/SliceNames.h"
 #include "formats/static_codecs/StaticCodecs.h"
@@ -255,6 +256,89 @@ TEST(FileDataWriter, StoresCallOptimizedFilesEncoded) {
   EXPECT_EQ(fs.Files["C:\\pkg\\setup-1.bin"], HandSlice(HandChunk({0xE8, 0x0A, 0x00, 0x00, 0x00, 0x90})));
   TFileExtractor x(SliceSettings(), fs);
   EXPECT_EQ(Extract(x, w.Locations()[0]), file);
+}
+
+
+// Parallel solid compression: chunks end at the chunk size, stored and
+// compressed chunks keep the files' order, and the bytes are the same for any
+// thread count (salts included: they are drawn in writing order).
+TEST(FileDataWriter, CompressesChunksInParallelWithTheSameBytesForAnyThreadCount) {
+  BindStaticDecompressFunctions();
+  std::vector<Bytes> files = {Pattern(150000, 1), Pattern(90000, 2), {}, ToBytes("stored"), Pattern(120000, 3),
+                              CallHeavy(90000), Bytes(70000, 'a'), ToBytes("last, stored")};
+  auto build = [&](unsigned threads, const std::string& password, TMemoryFiles& fs) {
+    TFileDataWriterOptions o;
+    o.CompressionMethod = 3;
+    o.Compressor = CompressorFactory(3, 1);
+    o.SizedCompressor = SizedCompressorFactory(3, 1);
+    o.SolidCompression = true;
+    o.ChunkSize = 200000;
+    o.Threads = threads;
+    o.Password = password;
+    uint8_t next = 0;
+    o.RandomBytes = [&next](uint8_t* b, size_t n) {
+      for (size_t i = 0; i < n; ++i) b[i] = next++;
+    };
+    o.SliceSize = 150000;
+    auto w = std::make_unique<TFileDataWriter>(o, fs, "setup");
+    for (size_t i = 0; i < files.size(); ++i) {
+      TFileDataOptions fo;
+      fo.Compress = i != 3 && i != 7;
+      fo.CallOptimize = i == 5;
+      AddBytes(*w, files[i], fo);
+    }
+    w->Finish();
+    return w;
+  };
+  for (const std::string password : {"", "pw"}) {
+    SCOPED_TRACE(password.empty() ? "plain" : "encrypted");
+    TMemoryFiles one, many;
+    auto w1 = build(1, password, one);
+    auto w4 = build(4, password, many);
+    EXPECT_EQ(one.Files, many.Files);
+    const auto& locs = w4->Locations();
+    // Files 0 and 1 fill the first chunk past 200000 bytes; 2 starts the next;
+    // the stored file 3 has a chunk of its own between compressed ones.
+    EXPECT_EQ(locs[0].ChunkStart, locs[1].ChunkStart);
+    EXPECT_EQ(locs[1].OffsetInChunk, 150000);
+    EXPECT_TRUE(locs[2].ChunkStart != locs[1].ChunkStart || locs[2].FirstSliceIndex != locs[1].FirstSliceIndex);
+    EXPECT_EQ(locs[2].OffsetInChunk, 0);
+    EXPECT_FALSE(locs[3].Compressed());
+    EXPECT_TRUE(locs[4].Compressed());
+    EXPECT_EQ(locs[4].OffsetInChunk, 0);
+    EXPECT_EQ(locs[5].OffsetInChunk, 120000);
+    EXPECT_FALSE(locs[7].Compressed());
+    for (size_t i = 1; i < locs.size(); ++i) {  // chunks lie in the order of their files
+      EXPECT_GE(std::make_pair(locs[i].FirstSliceIndex, locs[i].ChunkStart),
+                std::make_pair(locs[i - 1].FirstSliceIndex, locs[i - 1].ChunkStart)) << i;
+    }
+    TFileExtractorSettings s = SliceSettings();
+    s.CompressionMethod = 3;
+    TFileExtractor x(s, many);
+    x.SetPassword(password);
+    for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(Extract(x, locs[i]), files[i]) << i;
+    for (size_t i = files.size(); i-- > 0;) EXPECT_EQ(Extract(x, locs[i]), files[i]) << i;
+  }
+}
+
+TEST(FileDataWriter, ParallelCompressionFailurePassesOnFromFinish) {
+  TMemoryFiles fs;
+  TFileDataWriterOptions o;
+  o.CompressionMethod = 3;
+  o.SolidCompression = true;
+  o.ChunkSize = 1000;
+  o.Threads = 3;
+  o.SizedCompressor = [](TCompressorSink, uint64_t) -> std::unique_ptr<TCustomCompressor> {
+    throw ECompressInternalError("lzma: LzmaEnc failed (2)");
+  };
+  TFileDataWriter w(o, fs, "setup");
+  EXPECT_THROW(
+      {
+        AddBytes(w, Pattern(5000, 1));
+        AddBytes(w, Pattern(5000, 2));
+        w.Finish();
+      },
+      ECompressInternalError);
 }
 
 }  // namespace

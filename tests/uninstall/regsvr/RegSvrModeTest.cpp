@@ -6,24 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "TestFolder.h"
+#include "TestServerDll.h"
 #include "formats/RegisterFilesList.h"
 #include "win/FileFunc.h"
 
 namespace orvo {
 namespace {
-
-std::string ServerDll() {
-  std::string p = std::string("Z:") + ORVO_TEST_SERVER_DLL;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
-
-std::string Env(const char* name) {
-  char buf[1024];
-  DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
-  return n && n < sizeof buf ? std::string(buf, n) : std::string();
-}
 
 // {6A1F5C1E-8D7B-4C3A-9E21-0B5D7C4F2A19}
 const GUID kLibGuid = {0x6a1f5c1e, 0x8d7b, 0x4c3a, {0x9e, 0x21, 0x0b, 0x5d, 0x7c, 0x4f, 0x2a, 0x19}};

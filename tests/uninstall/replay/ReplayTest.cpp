@@ -2,6 +2,7 @@
 // each record kind with what it leaves behind and the exact lines it logs.
 #include <windows.h>
 
+#include "TestServerDll.h"
 #include "ReplayFixture.h"
 #include "win/Syscall.h"
 
@@ -26,20 +27,6 @@ struct TRecordCase {
 class ReplayTest : public TReplayFixture {};
 
 constexpr bool kRollback = false, kUninstall = true;
-
-// The build path of the test server as Wine sees it (Z: is the host's root).
-std::string ServerDll() {
-  std::string p = std::string("Z:") + ORVO_TEST_SERVER_DLL;
-  for (char& c : p)
-    if (c == '/') c = '\\';
-  return p;
-}
-
-std::string Env(const char* name) {
-  char buf[1024];
-  DWORD n = GetEnvironmentVariableA(name, buf, sizeof buf);
-  return n && n < sizeof buf ? std::string(buf, n) : std::string();
-}
 
 void AddFile(TTestLog& log, const std::string& file, int32_t flags, const std::string& temp = "") {
   log.Add(utRemoveFile, {file, temp, "", ""}, flags);
