@@ -17,6 +17,7 @@ namespace orvo {
 void ProcessDirEntries(TInstallRun& run) {
   for (const auto& e : SetupData.DirEntries) {
     if (!ShouldInstallEntry(EntryConditionsOf(e))) continue;
+    NotifyDebuggerOfEntry(seDir, static_cast<size_t>(&e - SetupData.DirEntries.data()));
     RunEntryInstallEvent(e.BeforeInstall);
     const std::string dir = RemoveBackslashUnlessRoot(ExpandConst(e.DirName), SetupData.Header.LeadBytes);
     int flags = 0;

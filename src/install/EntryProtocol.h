@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/ShouldProcessEntry.h"
+#include "formats/SetupEntries.h"
 
 namespace orvo {
 
@@ -15,6 +16,13 @@ TEntryConditions EntryConditionsOf(const E& e) {
 
 // The entry's conditions over the wizard's components and tasks.
 bool ShouldInstallEntry(const TEntryConditions& conditions);
+
+// An attached debugger is told which entry is about to be processed: its
+// section (0 directories, 1 files, 2 icons, 3 INI, 4 registry, 5 install
+// deletes, 6 uninstall deletes, 7 run, 8 uninstall run) and its position in
+// the package's stream of that kind, so it can stop at the entry's line.
+// `index` is the entry's place in the session's list of its kind.
+void NotifyDebuggerOfEntry(TSetupEntryKind kind, size_t index);
 
 // The entry's BeforeInstall / AfterInstall text, when it has one; failures are
 // shown and the installation goes on. `currentFileName` is what the script's

@@ -111,6 +111,7 @@ void ProcessFileEntries(TInstallRun& run) {
     if (!ShouldProcessFileEntry(SetupEntryConditions(), &WizardComponents, &WizardTasks, EntryConditionsOf(e),
                                 e.Options.Has(O::DontCopy), e.DestName, false))
       continue;
+    NotifyDebuggerOfEntry(seFile, static_cast<size_t>(&e - SetupData.FileEntries.data()));
     RunEntryInstallEvent(e.BeforeInstall, e.DestName);
     if (e.LocationEntry != -1) InstallFileEntry(run, e, "", "", 0, copies);
     else InstallExternalFiles(run, e, copies);

@@ -90,6 +90,7 @@ void ProcessIconEntries(TInstallRun& run) {
   for (const auto& e : SetupData.IconEntries) {
     if (ShouldProcessIconEntry(SetupEntryConditions(), &WizardComponents, &WizardTasks, WizardNoIcons,
                                EntryConditionsOf(e))) {
+      NotifyDebuggerOfEntry(seIcon, static_cast<size_t>(&e - SetupData.IconEntries.data()));
       RunEntryInstallEvent(e.BeforeInstall);
       try {
         InstallIcon(run, e);

@@ -16,6 +16,7 @@ void ProcessIniEntries(TInstallRun& run) {
   using O = TSetupIniOption;
   for (const auto& e : SetupData.IniEntries) {
     if (!ShouldInstallEntry(EntryConditionsOf(e))) continue;
+    NotifyDebuggerOfEntry(seIni, static_cast<size_t>(&e - SetupData.IniEntries.data()));
     RunEntryInstallEvent(e.BeforeInstall);
     const std::string file = ExpandConst(e.Filename);
     const std::string section = ExpandConst(e.Section);

@@ -10,6 +10,7 @@ namespace orvo {
 void ProcessInstallDeleteEntries() {
   for (const auto& e : SetupData.InstallDeleteEntries) {
     if (!ShouldInstallEntry(EntryConditionsOf(e))) continue;
+    NotifyDebuggerOfEntry(seInstallDelete, static_cast<size_t>(&e - SetupData.InstallDeleteEntries.data()));
     RunEntryInstallEvent(e.BeforeInstall);
     const std::string name = ExpandConst(e.Name);
     // The results are not checked: what cannot be deleted stays.

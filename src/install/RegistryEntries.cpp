@@ -164,6 +164,7 @@ void InstallRegistryEntry(const TSetupRegistryEntry& e, HKEY root, const std::st
 void ProcessRegistryEntries(TInstallRun& run) {
   for (const auto& e : SetupData.RegistryEntries) {
     if (!ShouldInstallEntry(EntryConditionsOf(e))) continue;
+    NotifyDebuggerOfEntry(seRegistry, static_cast<size_t>(&e - SetupData.RegistryEntries.data()));
     RunEntryInstallEvent(e.BeforeInstall);
     const HKEY root = reinterpret_cast<HKEY>(static_cast<uintptr_t>(e.RootKey));
     const std::string subkey = ExpandConst(e.Subkey);

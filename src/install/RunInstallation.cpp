@@ -20,6 +20,7 @@
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
 #include "setup/SetupEntryConditions.h"
+#include "script/DebugClient.h"
 #include "setup/SetupSession.h"
 #include "setup/TopLevelException.h"
 #include "win/Application.h"
@@ -212,6 +213,7 @@ void Install(TInstallRun& run) {
     RecordUninstallRunEntries(run);
     log.Add(utInstallEnd, {LocalTimeBytes()}, 0);
     SaveUninstallLog(run);
+    DebugNotifyUninstExe(run.UninstallExeFilename);
   }
   ProcessInstallEvents();
 }

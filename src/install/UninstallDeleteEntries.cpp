@@ -28,6 +28,7 @@ void RecordUninstallDeleteEntries(TInstallRun& run) {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     const auto& e = *it;
     if (!ShouldInstallEntry(EntryConditionsOf(e))) continue;
+    NotifyDebuggerOfEntry(seUninstallDelete, static_cast<size_t>(&e - SetupData.UninstallDeleteEntries.data()));
     RunEntryInstallEvent(e.BeforeInstall);
     const std::string name = ExpandConst(e.Name);
     const int32_t flags = DeletePathFlags(e.DeleteType);

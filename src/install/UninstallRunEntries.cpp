@@ -30,6 +30,7 @@ void RecordUninstallRunEntries(TInstallRun& run) {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     const auto& e = *it;
     if (!ShouldInstallEntry(EntryConditionsOf(e))) continue;
+    NotifyDebuggerOfEntry(seUninstallRun, static_cast<size_t>(&e - SetupData.UninstallRunEntries.data()));
     RunEntryInstallEvent(e.BeforeInstall);
     run.UninstLog.Add(utRunProgram,
                       {ExpandConst(e.Filename), ExpandConst(e.Parameters), ExpandConst(e.WorkingDir),

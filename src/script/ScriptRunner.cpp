@@ -159,6 +159,9 @@ TScriptRunner::TScriptRunner() : rt_(new pascal::TScriptRuntime), dlls_(std::mak
       handled = DebugLineHook ? DebugLineHook(proc, pos, stepOver) : false;
     }
     if (handled) rt_->SetDebugMode(stepOver ? pascal::TDebugMode::StepOver : pascal::TDebugMode::StepInto);
+    // A step the debugger let pass runs on: later lines are offered as plain
+    // lines again (where the debugger stops at its breakpoints).
+    else if (paused) rt_->SetDebugMode(pascal::TDebugMode::Run);
   });
   rt_->SetExceptionHook([this](const EScriptError& e) {
     if (!rt_->Debug()) return;

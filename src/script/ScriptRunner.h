@@ -41,6 +41,7 @@ public:
 
   // The runtime, for registering the support functions and classes before LoadScript.
   pascal::TScriptRuntime& Runtime() { return *rt_; }
+  const pascal::TScriptRuntime& Runtime() const { return *rt_; }
 
   void LoadScript(const std::string& compiledCode, const std::string& debugInfo);
   bool HasFunction(const std::string& name) const;

@@ -12,6 +12,7 @@
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
+#include "setup/SetupDebugger.h"
 #include "setup/SetupSession.h"
 #include "setup/ShellFolders.h"
 #include "setup/TopLevelException.h"
@@ -71,8 +72,15 @@ void DeinitSetupSession(bool askCustomExitCode) {
   FreeShellFolderLibrary();
 
   if (!TempInstallDir.empty() && DirExists(TempInstallDir)) {
+    DebugNotifyTempDir("");
     if (!DelTree(TempInstallDir, true, true, true)) Log("Failed to remove temporary directory: " + TempInstallDir);
   }
+
+  if (RestartSystem && DebugClientActive()) {
+    Log("Not restarting Windows because Setup is being run from the debugger.");
+    RestartSystem = false;
+  }
+  DisconnectDebugger();
 
   if (RestartSystem) {
     Log("Restarting Windows.");

@@ -21,6 +21,7 @@
 #include "formats/SetupMessages.h"
 #include "install/Mutexes.h"
 #include "install/TempNames.h"
+#include "setup/SetupDebugger.h"
 #include "setup/ExpandConst.h"
 #include "setup/LanguageSelection.h"
 #include "setup/Logging.h"
@@ -349,6 +350,7 @@ void InitSetupSession(const TCommandLine& cmdLine, const std::string& cmdTail, c
   SetupParams.clear();
   for (int i = 0; i <= cmdLine.NewParamCount(); ++i) SetupParams.push_back(cmdLine.NewParamStr(i));
   InitSwitches = ParseSetupSwitches(cmdLine);
+  if (InitSwitches.DebugWndGiven) ConnectDebugger(InitSwitches.DebugWnd, false);
   LoaderMode = InitSwitches.LoaderMode;
   LoaderWindow = reinterpret_cast<HWND>(static_cast<uintptr_t>(InitSwitches.LoaderWindow));
   SetupDataOffset = InitSwitches.SetupDataOffset;
@@ -373,6 +375,7 @@ void InitSetupSession(const TCommandLine& cmdLine, const std::string& cmdTail, c
   ComputeDirectoryValues();
   TempInstallDir = CreateTempDirectory();
   Log("Created temporary directory: " + TempInstallDir);
+  DebugNotifyTempDir(TempInstallDir);
   InitShellFolderLibrary(TempInstallDir);
   LoadLibraries();
 

@@ -216,6 +216,7 @@ void TMainForm::ProcessRunEntries() {
       SetInstallStatus(status);
       if (e.Options.Has(TSetupRunOption::HideWizard) && WizardVisible()) wizardHiddenByRun_ = true;
       UpdateWizardVisibility();
+      NotifyDebuggerOfEntry(seRun, static_cast<size_t>(&e - SetupData.RunEntries.data()));
       RunEntryInstallEvent(e.BeforeInstall);
       try {
         ProcessRunEntry(e);
@@ -316,6 +317,7 @@ void TMainForm::RunPostInstallEntries() {
     const TSetupRunEntry& e = SetupData.RunEntries[index];
     ++busyCount_;
     try {
+      NotifyDebuggerOfEntry(seRun, index);
       RunEntryInstallEvent(e.BeforeInstall);
       try {
         ProcessRunEntry(e);

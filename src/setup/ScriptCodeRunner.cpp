@@ -1,6 +1,8 @@
 #include "setup/ScriptCodeRunner.h"
 
 #include "install/ExtractTemporaryFile.h"
+#include "base/Exception.h"
+#include "script/DebugClient.h"
 #include "script/DllNameHook.h"
 #include "script/ScriptFunctions.h"
 #include "script/ScriptRunner.h"
@@ -10,6 +12,10 @@
 namespace orvo {
 
 namespace {
+
+class TScriptCodeRunner;
+// The runner the debugger reads variables of (one script runs at a time).
+TScriptCodeRunner* DebuggedRunner = nullptr;
 
 class TScriptCodeRunner : public TSetupCodeRunner {
 public:
@@ -24,7 +30,29 @@ public:
     dllNames.tempDir = TempInstallDir;
     dllNames.extractFile = [](const std::string& fileName) { ExtractTemporaryFile(fileName); };
     runner_.DllNameHook = MakeDllNameHook(std::move(dllNames));
-    runner_.LoadScript(code, "");
+    if (DebugClientActive()) {
+      AttachDebugger();
+      runner_.LoadScript(code, DebugReplacementDebugInfo());
+      DebuggedRunner = this;
+    } else {
+      runner_.LoadScript(code, "");
+    }
+  }
+  ~TScriptCodeRunner() override {
+    if (DebuggedRunner == this) DebuggedRunner = nullptr;
+  }
+
+  std::string Describe(const TDebugVariableRequest& r) const {
+    const pascal::TScriptCode& code = runner_.Runtime().Code();
+    if (r.kind == TDebugVarKind::Global) return runner_.DescribeVariable(-1, r.index, r.fieldPath);
+    if (r.proc >= code.procs.size()) throw Exception("Invalid procedure number");
+    const pascal::TProcCode& p = code.procs[r.proc];
+    // Parameters come first among a procedure's slots; locals (a function's
+    // Result first) follow them.
+    const uint64_t slot = r.kind == TDebugVarKind::Param ? uint64_t(r.index) : p.params.size() + uint64_t(r.index);
+    if ((r.kind == TDebugVarKind::Param && r.index >= p.params.size()) || slot >= p.nlocals)
+      throw Exception("Invalid variable index");
+    return runner_.DescribeVariable(static_cast<int>(r.proc), static_cast<uint32_t>(slot), r.fieldPath);
   }
 
   bool FunctionExists(const std::string& name) override { return runner_.HasFunction(name); }
@@ -65,6 +93,25 @@ public:
   }
 
 private:
+  // Line and error reports carry the source line the debug information gives.
+  uint32_t SourceLine(uint32_t proc, uint32_t pos) const {
+    uint32_t line = 0, col = 0;
+    const pascal::TDebugInfo* info = runner_.Runtime().Debug();
+    if (!info || !info->FindLine(proc, pos, line, col)) return 0;
+    return line;
+  }
+  void AttachDebugger() {
+    runner_.DebugLineHook = [this](uint32_t proc, uint32_t pos, bool& stepOver) {
+      return DebugClientActive() && DebugNotifyLine(SourceLine(proc, pos), false, stepOver);
+    };
+    runner_.DebugPausedHook = [this](uint32_t proc, uint32_t pos, bool& stepOver) {
+      return DebugClientActive() && DebugNotifyLine(SourceLine(proc, pos), true, stepOver);
+    };
+    runner_.ScriptExceptionHook = [this](const std::string& text, uint32_t proc, uint32_t pos) {
+      if (DebugClientActive()) DebugNotifyException(text, SourceLine(proc, pos));
+    };
+  }
+
   // Calls without parameters pass the runner's single placeholder argument.
   static TScriptArgs Args(const std::vector<std::string>& params) {
     if (params.empty()) return {TScriptArg::Placeholder()};
@@ -89,6 +136,11 @@ private:
 };
 
 }  // namespace
+
+std::string DescribeScriptVariable(const TDebugVariableRequest& request) {
+  if (!DebuggedRunner) throw Exception("Cannot evaluate variable because [Code] isn't running yet");
+  return DebuggedRunner->Describe(request);
+}
 
 std::unique_ptr<TSetupCodeRunner> MakeScriptCodeRunner(const std::string& compiledCode) {
   return std::make_unique<TScriptCodeRunner>(compiledCode);

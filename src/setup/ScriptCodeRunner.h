@@ -8,7 +8,14 @@
 
 namespace orvo {
 
-// Loads the compiled code (no debug information) into a new script runner.
+// Loads the compiled code into a new script runner; while a debugger is
+// attached, with the debug information it sent and the runner's line and
+// exception reports going to it.
 std::unique_ptr<TSetupCodeRunner> MakeScriptCodeRunner(const std::string& compiledCode);
+
+struct TDebugVariableRequest;
+// The debugger's view of the running script's variables; raises when no
+// script is loaded or the procedure or index is out of range.
+std::string DescribeScriptVariable(const TDebugVariableRequest& request);
 
 }  // namespace orvo

@@ -26,6 +26,7 @@
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
+#include "setup/SetupDebugger.h"
 #include "setup/SetupSession.h"
 #include "setup/ShellFolders.h"
 #include "uninstall/ExtUninstallLog.h"
@@ -229,6 +230,8 @@ void DeleteDataFiles() {
       Log("Failed to schedule the uninstaller's deletion.");
     }
   }
+  // The program is gone (or queued for deletion): the debugger forgets its name.
+  DebugNotifyUninstExe("");
   ::SetForegroundWindow(TApplication::Instance().Handle());
 }
 
@@ -345,6 +348,12 @@ bool MainSequence(TExtUninstallLog& log) {
 
 void SecondPhase(TUninstallRun& run) {
   TPhaseWindow window;
+  // The debugger hears everything from the first log line on, and its
+  // goodbye on every way out.
+  struct TDebuggerSession {
+    ~TDebuggerSession() { DisconnectDebugger(); }
+  } debuggerSession;
+  if (run.Switches.DebugWnd) ConnectDebugger(run.Switches.DebugWnd, true);
   if (run.Switches.Log) {
     try {
       if (run.Switches.LogFile.empty()) StartLogging("Uninstall");
@@ -390,6 +399,7 @@ void SecondPhase(TUninstallRun& run) {
     ~TCleanup() {
       CodeRunner.reset();
       FreeShellFolderLibrary();
+      if (!tempDir.empty()) DebugNotifyTempDir("");
       if (!tempDir.empty() && !DelTree(tempDir, true, true, true))
         Log("Failed to remove temporary directory: " + tempDir);
     }
@@ -399,6 +409,7 @@ void SecondPhase(TUninstallRun& run) {
     InitFolderConstants();
     tempDir = CreateTempDirectory();
     Log("Created temporary directory: " + tempDir);
+    DebugNotifyTempDir(tempDir);
     InitShellFolderLibrary(tempDir);
     UninstallExeFilename = run.OriginalFile;
     UninstallConstValues.App = code[2];
@@ -406,7 +417,10 @@ void SecondPhase(TUninstallRun& run) {
     UninstallConstValues.GroupName = code[4];
     UninstallConstValues.Language = code[5];
     UninstallConstValues.TempDir = tempDir;
-    CodeRunner = CodeRunnerFactory(code[0]);
+    // The debugger's replacement only when one actually arrived: an attached
+    // debugger that sent none leaves the log's own code in place.
+    const bool replaced = DebugClientActive() && DebugReplacementCodeArrived();
+    CodeRunner = CodeRunnerFactory(replaced ? DebugReplacementCode() : code[0]);
   }
 
   bool restart = false;

@@ -308,6 +308,7 @@ int RunBuild(const std::vector<std::string>& args) {
 
   BuildLanguages(p, d);
 
+  std::string scriptDebugInfo;
   if (!p.ScriptFile.empty()) {
     // Compiled against the engine's declaration table (the built-in routines,
     // the support functions, types, constants and classes); a call the engine
@@ -322,6 +323,7 @@ int RunBuild(const std::vector<std::string>& args) {
       throw Exception(text);
     }
     h.CompiledCodeText = compiled.code;
+    scriptDebugInfo = compiled.debugInfo;
   }
 
   for (unsigned i = 0; i < kWizardImageCount; ++i) {
@@ -522,6 +524,14 @@ int RunBuild(const std::vector<std::string>& args) {
   SaveSetupData(setupData, d, SetupBlockWriter(std::min(level, 9)));
 
   std::vector<std::string> outputs;
+  if (!scriptDebugInfo.empty()) {
+    // The script's debug information stays out of the package: a debugger
+    // hands it to the engine ("/DEBUGWND=", see docs/debugging.md).
+    const std::string dbg = a.OutDir + "/" + p.BaseFilename + ".debuginfo";
+    auto out = OpenFileStream(dbg, FileOpenMode::CreateAlways);
+    out->Write(scriptDebugInfo.data(), uint32_t(scriptDebugInfo.size()));
+    outputs.push_back(dbg);
+  }
   if (loader) {
     std::string stubPath = BuildTreeFile("ORVO_LOADER", "loader/orvo-loader.exe");
     std::string enginePath = EnginePath(p);

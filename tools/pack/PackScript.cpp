@@ -23,7 +23,7 @@ namespace {
 using namespace orvo::pascal;
 
 const char kUsage[] =
-    "usage: orvo-pack script FILE.pas [--windows VERSION] [--call NAME [ARG ...]]\n"
+    "usage: orvo-pack script FILE.pas [--windows VERSION] [--save-code OUT] [--call NAME [ARG ...]]\n"
     "  Compiles FILE.pas against the engine's declarations; errors are printed as\n"
     "  FILE(LINE:COL): Error: TEXT (exit code 1).\n"
     "  --call runs the function or procedure NAME with the arguments (integers, true/false,\n"
@@ -74,6 +74,13 @@ int RunScript(const std::vector<std::string>& args) {
     ctx->hasWindowsVersion = true;
     rest.erase(rest.begin() + 1, rest.begin() + 3);
   }
+  // The compiled code and its debug information as files (OUT and
+  // OUT.debuginfo), for a debugger to hand to the uninstaller.
+  std::string saveCode;
+  if (rest.size() >= 3 && rest[1] == "--save-code") {
+    saveCode = rest[2];
+    rest.erase(rest.begin() + 1, rest.begin() + 3);
+  }
   const std::vector<std::string>& args2 = rest;
   const std::string& file = args2[0];
   std::ifstream in(file, std::ios::binary);
@@ -102,6 +109,16 @@ int RunScript(const std::vector<std::string>& args) {
   if (!res.Ok()) {
     for (const auto& e : res.errors) std::fprintf(stderr, "%s\n", e.c_str());
     return kExitFailure;
+  }
+  if (!saveCode.empty()) {
+    for (const auto& [path, bytes] : {std::pair{saveCode, &res.code}, std::pair{saveCode + ".debuginfo", &res.debugInfo}}) {
+      std::ofstream out(path, std::ios::binary | std::ios::trunc);
+      out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+      if (!out) {
+        std::fprintf(stderr, "orvo-pack script: cannot write \"%s\"\n", path.c_str());
+        return kExitFailure;
+      }
+    }
   }
   if (args2.size() < 2) {
     std::printf("compiled: %zu bytes of code, %zu bytes of debug information\n", res.code.size(), res.debugInfo.size());

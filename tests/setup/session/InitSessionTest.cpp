@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "../../win/TestTempDir.h"
 #include "TestPackage.h"
 #include "base/Exception.h"
@@ -454,6 +457,65 @@ TEST_F(InitSessionTest, PasswordSwitchAndDerivedValues) {
   // Extra space, the unconditional files, and the smallest type (custom: 0).
   EXPECT_EQ(MinimumSpace, 1000 + 300 + 12345);
   EXPECT_EQ(SetupData.ComponentEntries[0].Size, 50 + 7000);
+}
+
+
+// A Setup run from the debugger keeps Windows running: the restart it would
+// ask the loader for is logged as refused, and the debugger hears hello, the
+// log lines and goodbye. Without the debugger the loader does get the request.
+namespace {
+constexpr UINT kLoaderNotify = 0x496;
+constexpr WPARAM kLoaderNotifyRestartRequest = 10000;
+std::vector<std::string> DebuggerHeard;
+LRESULT CALLBACK HearingDebugger(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == 0x0B00) DebuggerHeard.push_back("hello");
+  else if (msg == 0x0B01) DebuggerHeard.push_back("goodbye");
+  else if (msg == kLoaderNotify && wParam == kLoaderNotifyRestartRequest) DebuggerHeard.push_back("restart");
+  else if (msg == WM_COPYDATA) {
+    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (cds->dwData == 0x703) DebuggerHeard.push_back("log");
+    return 1;
+  } else return ::DefWindowProcA(wnd, msg, wParam, lParam);
+  return 0;
+}
+}  // namespace
+
+TEST_F(InitSessionTest, NoRestartWhenRunFromTheDebugger) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = HearingDebugger;
+  wc.hInstance = ::GetModuleHandleA(nullptr);
+  wc.lpszClassName = "InitSessionTestDebugger";
+  ::RegisterClassA(&wc);
+  HWND wnd = ::CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(wnd);
+  const std::string handle = std::to_string(reinterpret_cast<uintptr_t>(wnd));
+  test::WritePackage(dir.File("pkg.exe"), data, 4096);
+  for (const bool debugged : {true, false}) {
+    SCOPED_TRACE(debugged ? "with the debugger" : "without");
+    DebuggerHeard.clear();
+    std::string tail = "/SL4 " + handle + " \"" + dir.File("pkg.exe") + "\" 4096 0 /VERYSILENT \"/LOG=" +
+                       dir.File("restart.log") + "\"";
+    if (debugged) tail += " /DEBUGWND=" + handle;
+    ResetSetupSessionForTest();
+    InitSetupSession(TCommandLine("setup.exe " + tail, Module()), tail, Module());
+    RestartSystem = true;
+    DeinitSetupSession(false);
+    CloseLog();
+    const std::string text = test::LogText(dir.File("restart.log"));
+    const bool refused =
+        text.find("Not restarting Windows because Setup is being run from the debugger.\n") != std::string::npos;
+    EXPECT_EQ(refused, debugged) << text;
+    EXPECT_EQ(text.find("Restarting Windows.\n") != std::string::npos, !debugged) << text;
+    const bool restartAsked = std::find(DebuggerHeard.begin(), DebuggerHeard.end(), "restart") != DebuggerHeard.end();
+    EXPECT_EQ(restartAsked, !debugged);
+    if (debugged) {
+      ASSERT_GE(DebuggerHeard.size(), 3u);
+      EXPECT_EQ(DebuggerHeard.front(), "hello");
+      EXPECT_EQ(DebuggerHeard[1], "log");
+      EXPECT_EQ(DebuggerHeard.back(), "goodbye");
+    }
+  }
+  ::DestroyWindow(wnd);
 }
 
 }  // namespace
