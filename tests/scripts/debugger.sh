@@ -192,3 +192,8 @@ require_file "$work/erecord.crlf"
 tr -d '\r' <"$work/erecord.crlf" >"$work/record"
 order '^hello setup$' '^entry 0 0$' '^entry 1 0 pause$' '^data 700 C:\\OrvoDbgEntries$' '^continue$' \
   '^entry 2 0$' '^entry 3 0$' '^entry 4 0$' '^data 702 C:\\OrvoDbgEntries\\unins000\.exe$' '^goodbye$' '^engine exit 0$'
+# The installation is removed again, so the shared test prefix stays as it was.
+expect_code 0 "$here/scripts/wine-run.sh" "$drive_c/OrvoDbgEntries/unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES \
+  "/LOG=$(winpath "$work/euninstall.log")" >"$work/euninstall.out" 2>&1
+for _ in $(seq 1 150); do [ -e "$drive_c/OrvoDbgEntries" ] || break; sleep 0.1; done
+[ ! -e "$drive_c/OrvoDbgEntries" ] || fail "the debugged installation's folder is still there"

@@ -26,7 +26,8 @@ package() { # name (its script is $work/name.pas)
 }
 run() { # log exe
   local rc=0
-  "$here/scripts/wine-run.sh" "$work/out/$2.exe" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=$(winpath "$1.crlf")" >"$1.out" 2>&1 || rc=$?
+  "$here/scripts/wine-run.sh" "$work/out/$2.exe" /VERYSILENT /SUPPRESSMSGBOXES '/DIR=C:\OrvoScriptPages' \
+    "/LOG=$(winpath "$1.crlf")" >"$1.out" 2>&1 || rc=$?
   if [ -f "$1.crlf" ]; then tr -d '\r' <"$1.crlf" >"$1"; fi
   return "$rc"
 }
@@ -114,6 +115,14 @@ printf '%s\n' 'Next on query: Ada/pw' 'Next on option: 1' 'Next on dir: C:\OrvoP
   >"$work/pages.want"
 expect_ok cmp "$work/pages.want" "$work/pages.next"
 expect_no_grep 'Next on progress' "$work/pages.log"
+# The installation is removed again, so the shared test prefix stays as it was.
+app=$WINEPREFIX/drive_c/OrvoScriptPages
+require_file "$app/unins000.exe"
+expect_code 0 "$here/scripts/wine-run.sh" "$app/unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES \
+  "/LOG=$(winpath "$work/uninstall.log")" >"$work/uninstall.out" 2>&1
+for _ in $(seq 1 150); do grep -q 'Log closed\.' "$work/uninstall.log" 2>/dev/null && break; sleep 0.1; done
+expect_grep 'Removed all\? Yes' "$work/uninstall.log"
+[ ! -e "$app" ] || fail "the pages package's folder is still there"
 
 # A page's own OnNextButtonClick refuses: the silent walk stops on it.
 cat >"$work/veto.pas" <<'PAS'
