@@ -10,7 +10,7 @@ const char* const kNames[kSetupMessageCount] = {
   "AdminPrivilegesRequired", "BadDirName", "BadGroupName", "BeveledLabel",
   "BrowseDialogLabel", "BrowseDialogTitle", "ButtonBack", "ButtonBrowse",
   "ButtonCancel", "ButtonFinish", "ButtonInstall", "ButtonNewFolder",
-  "ButtonInstallAgain", "ButtonNo", "ButtonNoToAll", "ButtonOK",
+  "ButtonNext", "ButtonNo", "ButtonNoToAll", "ButtonOK",
   "ButtonWizardBrowse", "ButtonYes", "ButtonYesToAll", "CannotContinue",
   "ChangeDiskTitle", "ClickFinish", "ClickNext", "CompactInstallation",
   "ComponentSizeKB", "ComponentSizeMB", "ComponentsDiskSpaceLabel", "ConfirmDeleteSharedFile",

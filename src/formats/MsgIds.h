@@ -24,7 +24,7 @@ enum TSetupMessageID : int {
   msgButtonFinish = 13,  // Finish button
   msgButtonInstall = 14,  // Install button
   msgButtonNewFolder = 15,  // New Folder button of the browse dialog
-  msgButtonInstallAgain = 16,  // second caption of the Install button
+  msgButtonNext = 16,  // Next button
   msgButtonNo = 17,  // No button
   msgButtonNoToAll = 18,  // No to All button
   msgButtonOK = 19,  // OK button

@@ -589,7 +589,7 @@ void TWizardForm::InitializeTexts() {
 
   // 3. Buttons.
   std::vector<std::wstring> captions{Msg(msgButtonBack), Msg(msgButtonCancel), Msg(msgButtonFinish),
-                                     Msg(msgButtonInstall), Msg(msgButtonInstallAgain)};
+                                     Msg(msgButtonInstall), Msg(msgButtonNext)};
   if (h.LicenseCheckBox) captions.push_back(Msg(msgAgreeButton));
   const int w = CalculateButtonWidth(captions);
   const int top = BackButton->Top(), bh = BackButton->Height();
@@ -598,7 +598,7 @@ void TWizardForm::InitializeTexts() {
   BackButton->SetBounds(OptionsButton->Left(), top, w, bh);
   Image3->SetLeft(NextButton->Left() - 5 - Image3->Width());
   SkipButton->SetBounds(NextButton->Left(), NextButton->Top(), NextButton->Width(), NextButton->Height());
-  NextButton->SetCaption(Msg(msgButtonInstallAgain));
+  NextButton->SetCaption(Msg(msgButtonNext));
   CancelButton->SetCaption(Msg(msgButtonCancel));
   BackButton->SetCaption(Msg(msgButtonBack));
 

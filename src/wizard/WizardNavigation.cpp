@@ -111,7 +111,7 @@ void TWizardForm::UpdateButtons() {
                    MF_BYCOMMAND | (CancelButton->Visible() && CancelButton->Enabled() ? MF_ENABLED : MF_GRAYED));
   BackButton->SetCaption(Msg(msgButtonBack));
   CancelButton->SetCaption(Msg(msgButtonCancel));
-  int next = msgButtonInstallAgain;
+  int next = msgButtonNext;
   if (id == wpReady) next = msgButtonInstall;
   else if (id == wpFinished) next = msgButtonFinish;
   else if (id == wpLicense && SetupData.Header.LicenseCheckBox) next = msgAgreeButton;
