@@ -79,30 +79,8 @@ begin
   else if CurPageID = Progress.ID then Log('Next on progress');
   Result := True;
 end;
-{ The vendor functions the wizard calls in every package. }
-function GetDetailedVersion(): String;
-begin
-  Result := '1.0';
-end;
-
-function ReturnInstallerLanguage: String;
-begin
-  Result := 'en';
-end;
-
-function IsFirstInstall: Boolean;
-begin
-  Result := True;
-end;
-
-procedure SetEULALang(Value: String);
-begin
-end;
-
-procedure KillVexil;
-begin
-end;
 PAS
+cat "$here/tests/scripts/lib/vendor-functions.pas" >>"$work/pages.pas"
 package pages
 expect_code 0 run "$work/pages.log" pages
 require_file "$work/pages.log"
@@ -141,30 +119,8 @@ begin
   Query.Add('Name:', False);
   Query.OnNextButtonClick := @QueryNext;
 end;
-{ The vendor functions the wizard calls in every package. }
-function GetDetailedVersion(): String;
-begin
-  Result := '1.0';
-end;
-
-function ReturnInstallerLanguage: String;
-begin
-  Result := 'en';
-end;
-
-function IsFirstInstall: Boolean;
-begin
-  Result := True;
-end;
-
-procedure SetEULALang(Value: String);
-begin
-end;
-
-procedure KillVexil;
-begin
-end;
 PAS
+cat "$here/tests/scripts/lib/vendor-functions.pas" >>"$work/veto.pas"
 package veto
 expect_code 1 run "$work/veto.log" veto
 expect_grep "Page event on 100 with ''$" "$work/veto.log"

@@ -28,30 +28,8 @@ begin
   Result := True;
 end;
 
-// The functions this edition's wizard requires of every script.
-function GetDetailedVersion(): String;
-begin
-  Result := '1.0';
-end;
-
-function ReturnInstallerLanguage: String;
-begin
-  Result := 'en';
-end;
-
-function IsFirstInstall: Boolean;
-begin
-  Result := True;
-end;
-
-procedure SetEULALang(Value: String);
-begin
-end;
-
-procedure KillVexil;
-begin
-end;
 PAS
+cat "$here/tests/scripts/lib/vendor-functions.pas" >>"$work/failing.iss"
 cat >"$work/failing.json" <<'JSON'
 {
   "Header": {"AppName": "Orvo Check Test", "AppVerName": "Orvo Check Test 1.0", "AppId": "OrvoCheckTest",
