@@ -229,6 +229,12 @@ public:
   using TAgreementWindowFn = void (*)(TLicenseForm& form);
   static TAgreementWindowFn AgreementWindowFunction;
 
+  // ---- the toolbar offer (WizardToolbarOffer.cpp)
+  // The offer's language code from the license page's language combo (the
+  // active language while nothing is chosen there); with fallback for URLs
+  // and file names.
+  std::string ToolbarLanguage(bool withFallback) const;
+
   // ---- selection (WizardSelection.cpp)
   const TSetupTypeEntry* SelectedSetupType() const;
   // Names (or descriptions, indented by level) of the checked components.
