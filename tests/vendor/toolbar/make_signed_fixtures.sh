@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # Signs a copy of the fake toolbar installer with a throwaway self-signed
-# certificate ("Orvo Test Publisher") and makes a copy whose signed code was
-# changed afterwards. Usage: make_signed_fixtures.sh UNSIGNED.EXE OUTDIR
+# certificate ("Orvo Test Publisher"), another copy with a second one ("Someone
+# Else"), and makes a copy of the first whose signed code was changed
+# afterwards. Usage: make_signed_fixtures.sh UNSIGNED.EXE OUTDIR
 set -euo pipefail
 in=$1 out=$2
 mkdir -p "$out"
-openssl req -x509 -newkey rsa:2048 -nodes -keyout "$out/test-key.pem" -out "$out/test-cert.pem" -days 3650 \
-  -subj "/CN=Orvo Test Publisher" >/dev/null 2>&1
-rm -f "$out/signed.exe"
-osslsigncode sign -certs "$out/test-cert.pem" -key "$out/test-key.pem" -n "Fake toolbar" -h sha256 \
-  -in "$in" -out "$out/signed.exe" >/dev/null
+sign() { # common-name output
+  openssl req -x509 -newkey rsa:2048 -nodes -keyout "$out/$2-key.pem" -out "$out/$2-cert.pem" -days 3650 \
+    -subj "/CN=$1" >/dev/null 2>&1
+  rm -f "$out/$2.exe"
+  osslsigncode sign -certs "$out/$2-cert.pem" -key "$out/$2-key.pem" -n "Fake toolbar" -h sha256 \
+    -in "$in" -out "$out/$2.exe" >/dev/null
+}
+sign "Orvo Test Publisher" signed
+sign "Someone Else" foreign
 # One byte of the code (past the headers) changed: the digest no longer matches.
 cp "$out/signed.exe" "$out/tampered.exe"
 python3 - "$out/tampered.exe" <<'PY'
