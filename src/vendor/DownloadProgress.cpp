@@ -16,8 +16,10 @@ bool ComputeDownloadFigures(int64_t received, int64_t total, int64_t elapsedMs, 
   out.BytesPerSecond = received / seconds;
   const int64_t rate = out.BytesPerSecond < 1 ? 1 : out.BytesPerSecond;
   const int64_t shown = received > total ? total : received;
-  // received * 100 could overflow only past 92 petabytes; divide first there.
-  out.Percent = shown > INT64_MAX / 100 ? shown / (total / 100) : shown * 100 / total;
+  // received * 100 overflows only past 92 petabytes; wider arithmetic there.
+  out.Percent = shown > INT64_MAX / 100
+                    ? static_cast<int64_t>(static_cast<long double>(shown) * 100 / static_cast<long double>(total))
+                    : shown * 100 / total;
   out.RemainingSeconds = (total - shown) / rate;
   const int64_t h = out.RemainingSeconds / 3600, m = out.RemainingSeconds / 60 % 60, s = out.RemainingSeconds % 60;
   char buf[64];
