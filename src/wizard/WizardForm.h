@@ -176,8 +176,22 @@ public:
   TNewNotebookPage* InfoAfterPage;
   TNewStaticText* InfoAfterClickLabel;
   TRichEditViewer* InfoAfterMemo;
-  // ---- the offer (its face comes with the vendor pages)
+  // ---- the offer (its face: WizardToolbarOffer.cpp)
   TNewNotebookPage* CustomInfoPage;
+  TBitmapImage* CustomInfoImage;
+  TNewStaticText* FeaturesLbl;
+  TNewStaticText* FeatureLbl1;
+  TNewStaticText* FeatureLbl2;
+  TNewStaticText* FeatureLbl3;
+  TShape* DotShape1;
+  TShape* DotShape2;
+  TShape* DotShape3;
+  TCheckBox* InstallGoogleRBtn;
+  TNewStaticText* HintLbl;
+  TNewStaticText* NoteLbl;
+  TNewStaticText* GoogleTermsLink;
+  TNewStaticText* GooglePrivacyLink;
+  TNewStaticText* AndLbl;
   // ---- finished
   TBitmapImage* WizardBitmapImage2;
   TNewStaticText* FinishedHeadingLabel;
@@ -234,6 +248,16 @@ public:
   // active language while nothing is chosen there); with fallback for URLs
   // and file names.
   std::string ToolbarLanguage(bool withFallback) const;
+  // The offer page's texts, layout and banner, run each time it shows.
+  void CustomInfoPageEnter();
+  // Remembers the check box as the user's choice ("GTDefault").
+  void CustomInfoPageExit();
+  // The addresses behind the two links.
+  std::wstring GoogleTermsUrl() const;
+  std::wstring GooglePrivacyUrl() const;
+  // The offer page's visible size, which its layout keeps to.
+  int OfferPageWidth() const;
+  int OfferPageHeight() const;
   // ---- the toolbar installer (WizardGoogleInstaller.cpp)
   // The local path of the toolbar installer, taken from the package (NT, a
   // packaged language) or downloaded into the temporary directory with the
@@ -276,6 +300,7 @@ public:
 
 protected:
   bool CloseQuery() override;
+  void DoShow() override;  // the offer's check box from the user's last choice
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
@@ -334,6 +359,8 @@ private:
   void NoIconsCheckClick();
   void LicenseChoiceClick();
   void CreateLicenseFaces();
+  void CreateOfferFace();
+  void LayoutOfferFace();
   void InitializeLicenseTexts();
   void BuildLanguageLists();
   void ChangeLanguage(int index);
