@@ -47,7 +47,10 @@ bool GetAndStartInstaller(TWizardForm& w) {
     if (!started) LogFmt("Google Toolbar: the installer \"%s\" did not start: %s", path, reason);
   }
   w.ProgressGauge->SetPosition(w.ProgressGauge->Max());
-  if (started) LogFmt("Google Toolbar: started the installer \"%s\".", path);
+  if (started)
+    LogFmt("Google Toolbar: started the installer \"%s\".", path);
+  else
+    w.ShowGoogleFailedDialog();  // as after a failed download
   return started;
 }
 
@@ -81,6 +84,7 @@ TToolbarOutcome InstallToolbar(TWizardForm& wizard, const TToolbarStepState& sta
         Log("Google Toolbar: not installed.");
       } catch (const std::exception& e) {
         LogFmt("Google Toolbar: not installed: %s", std::string(e.what()));
+        wizard.ShowGoogleFailedDialog();
       }
     }
   }

@@ -267,6 +267,8 @@ public:
   // The last path came from a download: it must pass the signature check.
   bool GoogleInstallerDownloaded() const { return googleDownloaded_; }
   void SkipButtonClick();
+  // The failure dialog (not in runs without message boxes: logged there).
+  void ShowGoogleFailedDialog();
 
   // ---- selection (WizardSelection.cpp)
   const TSetupTypeEntry* SelectedSetupType() const;

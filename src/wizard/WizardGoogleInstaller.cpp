@@ -51,7 +51,9 @@ TSkipDialogTexts DialogTexts(bool skip) {
   return t;
 }
 
-void ShowFailureDialog() {
+}  // namespace
+
+void TWizardForm::ShowGoogleFailedDialog() {
   // Nobody is there to close it in a run without message boxes.
   if (SuppressMsgBoxes) {
     Log("Google Toolbar could not be installed (the failure dialog is not shown).");
@@ -59,8 +61,6 @@ void ShowFailureDialog() {
   }
   ShowFailureFunction(DialogTexts(false));
 }
-
-}  // namespace
 
 void TWizardForm::SkipButtonClick() {
   if (AskSkipFunction(DialogTexts(true))) toolbarSkip_ = true;
@@ -83,7 +83,7 @@ std::string TWizardForm::GetGoogleInstaller() {
   // temporary directory.
   if (!IsPlainFileName(name)) {
     LogFmt("Google Toolbar: the installer's name \"%s\" is not a plain file name.", name);
-    ShowFailureDialog();
+    ShowGoogleFailedDialog();
     return {};
   }
   const std::string local = AddBackslash(TempInstallDir, h.LeadBytes) + name;
@@ -122,7 +122,7 @@ std::string TWizardForm::GetGoogleInstaller() {
   } catch (const std::exception& e) {
     LogFmt("Google Toolbar: the download of \"%s\" failed: %s", url, std::string(e.what()));
   }
-  if (path.empty()) ShowFailureDialog();
+  if (path.empty()) ShowGoogleFailedDialog();
   for (TControl* c : {static_cast<TControl*>(GoogleLbl1), static_cast<TControl*>(GoogleLbl2),
                       static_cast<TControl*>(GoogleNewStaticText), static_cast<TControl*>(SkipButton)})
     c->SetVisible(false);
