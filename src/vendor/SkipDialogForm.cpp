@@ -63,6 +63,20 @@ TSkipDialogForm::TSkipDialogForm(TComponent* owner) : TForm(owner) {
   Font().SetName(L"Tahoma");
   Font().SetSize(8);
   SetClientSize(kWidth, kHeight);
+  MsgLabel = new TNewStaticText(this);
+  MsgLabel->SetName(L"MsgLabel");
+  MsgLabel->SetAutoSize(false);
+  MsgLabel->SetWordWrap(true);
+  MsgLabel->SetBounds(80, 72, 321, 49);
+  MsgLabel->SetColor(RGB(42, 66, 116));  // the band behind the text
+  MsgLabel->Font().SetColor(clWhite);
+  MsgLabel->SetParent(this);
+  // Bottom right: [Continue] [Skip], or [OK] alone at the right edge.
+  const int right = kWidth - 12 - 73;
+  ContinueButton = NewButton(this, L"ContinueButton", right - 73 - 8, mrOk);
+  SkipButton = NewButton(this, L"SkipButton", right, mrAbort);
+  OkButton = NewButton(this, L"OkButton", right, mrOk);
+  // The backgrounds come last: the first children lie on top.
   WarnBG = new TBitmapImage(this);
   WarnBG->SetName(L"WarnBG");
   WarnBG->SetBounds(0, 0, kWidth, kHeight);
@@ -74,19 +88,6 @@ TSkipDialogForm::TSkipDialogForm(TComponent* owner) : TForm(owner) {
   QuestBG->SetBitmap(MakeBackground(true));
   QuestBG->SetVisible(false);
   QuestBG->SetParent(this);
-  MsgLabel = new TNewStaticText(this);
-  MsgLabel->SetName(L"MsgLabel");
-  MsgLabel->SetAutoSize(false);
-  MsgLabel->SetWordWrap(true);
-  MsgLabel->SetBounds(80, 72, 321, 49);
-  MsgLabel->SetColor(RGB(36, 62, 104));
-  MsgLabel->Font().SetColor(clWhite);
-  MsgLabel->SetParent(this);
-  // Bottom right: [Continue] [Skip], or [OK] alone at the right edge.
-  const int right = kWidth - 12 - 73;
-  ContinueButton = NewButton(this, L"ContinueButton", right - 73 - 8, mrOk);
-  SkipButton = NewButton(this, L"SkipButton", right, mrAbort);
-  OkButton = NewButton(this, L"OkButton", right, mrOk);
   // In the middle of the work area.
   RECT wa{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
