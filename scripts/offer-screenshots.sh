@@ -24,9 +24,12 @@ for face in Tahoma "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif" "MS Sa
   wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' /v "$face" \
     /t REG_MULTI_SZ /d 'VL-Gothic-Regular.ttf,VL Gothic' /f </dev/null >/dev/null 2>&1 || true
 done
-# The link finds its font file in the prefix's font folder.
+# The link finds its font file in the prefix's font folder; it is taken out
+# again afterwards, since the other tests measure texts in this prefix.
 vl=/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf
-if [ -e "$vl" ]; then cp "$vl" "$WINEPREFIX/drive_c/windows/Fonts/"; fi
+linked=$WINEPREFIX/drive_c/windows/Fonts/VL-Gothic-Regular.ttf
+trap '"$here/scripts/xvfb.sh" stop; wineserver -k 2>/dev/null || true; rm -f "$linked"' EXIT
+if [ -e "$vl" ]; then cp "$vl" "$linked"; fi
 wineserver -k 2>/dev/null || true
 wineserver -p </dev/null >/dev/null 2>&1 || true
 ORVO_GTAPI_ANSWER="True 0" ORVO_OFFER_DIR="Z:${work//\//\\}" ORVO_OFFER_SHOTS="Z:${out//\//\\}" \
