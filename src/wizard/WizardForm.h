@@ -258,6 +258,17 @@ public:
   // The offer page's visible size, which its layout keeps to.
   int OfferPageWidth() const;
   int OfferPageHeight() const;
+  // ---- the toolbar installer (WizardGoogleInstaller.cpp)
+  // The local path of the toolbar installer, taken from the package (NT, a
+  // packaged language) or downloaded into the temporary directory with the
+  // installing page's progress and Skip button; empty when there is none (a
+  // failed or skipped download has shown the failure dialog).
+  std::string GetGoogleInstaller();
+  // The last path came from a download: it must pass the signature check.
+  bool GoogleInstallerDownloaded() const { return googleDownloaded_; }
+  void SkipButtonClick();
+  // The failure dialog (not in runs without message boxes: logged there).
+  void ShowGoogleFailedDialog();
 
   // ---- selection (WizardSelection.cpp)
   const TSetupTypeEntry* SelectedSetupType() const;
@@ -383,6 +394,8 @@ private:
   TPreviousData prev_;
   std::wstring defaultDir_, defaultGroup_;
   std::vector<int> visibleTaskRow_;  // for each visible row, its model row
+  bool toolbarSkip_ = false;       // the Skip dialog's answer, read by the download loop
+  bool googleDownloaded_ = false;
   friend class TWizardPage;
 };
 
