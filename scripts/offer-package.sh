@@ -2,7 +2,7 @@
 # Builds the package the toolbar offer's walk and pictures use, from the demo
 # project: a license page, the offer enabled with the test's stand-in
 # "gtapi.dll" (its answer comes from ORVO_GTAPI_ANSWER at run time), a JPEG
-# banner per language, and the offer's texts in German (long, so the fonts
+# banner per language, the stand-in toolbar installer for English, and the offer's texts in German (long, so the fonts
 # shrink) and Japanese (an East Asian note) besides the English defaults.
 #   usage: scripts/offer-package.sh OUTDIR      (the package: OUTDIR/offer/setup.exe)
 set -euo pipefail
@@ -11,10 +11,12 @@ build=${ORVO_BUILD:-$here/build}
 out=${1:?usage: offer-package.sh OUTDIR}
 pack=$build/native/tools/pack/orvo-pack
 gtapi=$build/win32/tests/vendor/gtapi/answers/gtapi.dll
-for f in "$pack" "$gtapi"; do [ -e "$f" ] || { echo "offer-package.sh: missing $f" >&2; exit 1; }; done
+toolbar=$build/win32/tests/vendor/toolbar/orvo-fake-toolbar.exe
+for f in "$pack" "$gtapi" "$toolbar"; do [ -e "$f" ] || { echo "offer-package.sh: missing $f" >&2; exit 1; }; done
 mkdir -p "$out"
 rm -rf "$out/files"; cp -r "$here/examples/demo/files" "$out/files"
 cp "$gtapi" "$out/gtapi.dll"
+cp "$toolbar" "$out/GoogleToolbarInstaller_en.exe"
 for lang in en:'#1a56c4' de:'#c41a1a' ja:'#1a8a3a'; do
   convert -size 401x65 "gradient:${lang#*:}-#ffffff" -fill white -pointsize 22 -gravity west \
     -annotate +12+0 "Google Toolbar (${lang%%:*})" "$out/banner-${lang%%:*}.jpg" 2>/dev/null ||
@@ -26,6 +28,12 @@ p = json.load(open(sys.argv[1]))
 h = p["Header"]
 h.pop("LicenseFile", None)
 h["AppId"] = "OrvoToolbarOffer"
+h["DefaultDirName"] = "{pf}\\Orvo Toolbar Offer"
+h["DefaultGroupName"] = "Orvo Toolbar Offer"
+# English takes the installer from the package (it records how it was
+# started: ORVO_TOOLBAR_RECORD); the server is never asked.
+h["ToolbarPackagedLanguages"] = "en"
+h["ToolbarInstallerURLNT"] = "http://127.0.0.1:9/GoogleToolbarInstaller_<lang_name>.exe"
 h["LicenseText"] = "Demo license agreement."
 h["ShowLanguageDialog"] = 0
 h["ToolbarOfferEnabled"] = True
@@ -36,6 +44,8 @@ h["ToolbarPrivacyURL"] = "http://127.0.0.1:9/<lang_name>/privacy.html"
 p["Output"]["BaseFilename"] = "setup"
 p["LanguageEntries"].append({"Name": "ja", "MessagesFile": "compiler:English.txt"})
 p["FileEntries"].append({"Source": "gtapi.dll", "DestName": "{tmp}\\gtapi.dll", "Options": ["DontCopy"]})
+p["FileEntries"].append({"Source": "GoogleToolbarInstaller_en.exe", "DestName": "{tmp}\\GoogleToolbarInstaller_en.exe",
+                         "Options": ["DontCopy"]})
 for lang in ("en", "de", "ja"):
     p["FileEntries"].append({"Source": f"banner-{lang}.jpg", "DestName": f"{{tmp}}\\banner-{lang}.jpg",
                              "Options": ["DontCopy"]})

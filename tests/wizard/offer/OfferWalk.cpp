@@ -97,9 +97,10 @@ BOOL CALLBACK FindWizardTop(HWND wnd, LPARAM lp) {
 
 class TOfferRun {
 public:
-  explicit TOfferRun(const std::wstring& lang)
+  // The log is "walk-<lang><tag>.log" in the package's folder.
+  explicit TOfferRun(const std::wstring& lang, const std::wstring& tag = L"")
       : p_(L"\"" + Env("ORVO_OFFER_DIR") + L"\\offer\\setup.exe\" /LANG=" + lang + L" \"/LOG=" +
-           Env("ORVO_OFFER_DIR") + L"\\walk-" + lang + L".log\""),
+           Env("ORVO_OFFER_DIR") + L"\\walk-" + lang + tag + L".log\""),
         lang_(lang) {
     const DWORD start = GetTickCount();
     do {
@@ -124,6 +125,7 @@ public:
       p_.Wait(10000);
     }
   }
+  long Wait(DWORD ms) { return p_.Wait(ms); }
   HWND Wizard() const { return wnd_; }
   HWND Control(const wchar_t* name) const { return FindByName(wnd_, name); }
   bool Showing(const wchar_t* page) const {
@@ -191,6 +193,38 @@ TEST(OfferWalk, FollowsTheLicenseStartsFromTheStoredChoiceAndStoresTheNewOne) {
   TOfferRun run(L"en");
   run.ToOffer();
   EXPECT_EQ(ButtonCheck(run.Control(L"InstallGoogleRBtn")), BST_CHECKED);
+}
+
+std::string InstallInfo() {
+  char v[256] = "";
+  DWORD size = sizeof v, type = 0;
+  if (RegGetValueA(HKEY_CURRENT_USER, "Software\\Vexil\\Phone\\UI", "InstallInfo", RRF_RT_REG_SZ, &type, v,
+                   &size) != ERROR_SUCCESS)
+    return "(none)";
+  return v;
+}
+
+// The whole offer: a user keeps the box checked, installs, and the toolbar
+// installer carried by the package starts after the installation proper.
+TEST(OfferWalk, ACheckedOfferInstallsTheToolbarAfterTheInstallation) {
+  StoreChoice(-1);
+  RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Vexil\\Phone\\UI");
+  TOfferRun run(L"en", L"-install");
+  run.ToOffer();
+  ASSERT_EQ(ButtonCheck(run.Control(L"InstallGoogleRBtn")), BST_CHECKED);
+  // Next through the options page (which brings the offer once more), the
+  // other pages and Install, until the finished page.
+  for (int i = 0; i < 12 && !run.Showing(L"FinishedPage"); ++i) {
+    HWND next = run.Control(L"NextButton");
+    if (IsVisible(next) && IsEnabled(next)) Click(next);
+    run.WaitFor(L"FinishedPage", 3000);
+  }
+  ASSERT_TRUE(run.WaitFor(L"FinishedPage", 60000));
+  EXPECT_EQ(InstallInfo(), "google-toolbar:offered-installed");
+  EXPECT_EQ(StoredChoice(), 1);
+  Click(run.Control(L"NextButton"));
+  EXPECT_EQ(run.Wait(30000), 0);
+  StoreChoice(-1);
 }
 
 TEST(OfferWalk, LongAndEastAsianTextsForPictures) {
