@@ -99,7 +99,7 @@ package packaged "http://127.0.0.1:9/GoogleToolbarInstaller_<lang_name>.exe" "en
 remember_checked
 walk packaged
 [ "$(info)" = "google-toolbar:offered-installed" ] || fail "packaged: InstallInfo is '$(info)'"
-for _ in $(seq 1 50); do [ -s "$work/record.txt" ] && break; sleep 0.1; done
+for _ in $(seq 1 50); do if [ -s "$work/record.txt" ]; then break; fi; sleep 0.1; done
 require_file "$work/record.txt"
 expect_grep '^"C:\\.*\\GoogleToolbarInstaller_en\.exe" /q /-b /r:B\|show=0$' "$work/record.txt"
 expect_grep 'Installation process succeeded\.' "$work/packaged.lf.log"
