@@ -57,8 +57,10 @@ void TWizardForm::DrawPageTitle() {
     SetWindowRgn(notebook, nullptr, TRUE);
     return;
   }
+  // Below the band, and below the inner page's own header (its line), which a
+  // larger dialog font makes taller than the band.
   const int left = kFrameInset + kOutline - OuterNotebook->Left();
-  const int top = kFrameInset + kSkinCornerHeight - OuterNotebook->Top();
+  const int top = std::max(kFrameInset + kSkinCornerHeight - OuterNotebook->Top(), Bevel1->Top() + Bevel1->Height());
   const int right = ClientWidth() - kFrameInset - kOutline - OuterNotebook->Left();
   const int bottom = OuterNotebook->Height();
   // The system owns the region once it is the window's.
