@@ -577,6 +577,27 @@ TEST_F(LicensePage, TheSkinnedTitleCoversTheClientAreaAndFollowsThePage) {
   EXPECT_GT(CountBlack(TitleOf(w), kTitleBoxLeft, 10, d.Width() - kTitleBoxRightMargin, 60), 20);
 }
 
+// The title's icon: the small wizard picture, or in an update run the update
+// picture (the package's bitmap 3), at 18,18 at its own size.
+TEST_F(LicensePage, TheTitleIconIsTheSmallPictureOrTheUpdatePicture) {
+  SetupData.WizardImages[1] = SmallPictureFile(0xFF0000C0u);
+  SetupData.WizardImages[2] = SmallPictureFile(0xFFC00000u);
+  struct Case {
+    std::vector<std::string> params;
+    uint32_t rgb;
+  } cases[] = {{{"setup.exe"}, 0x0000C0u}, {{"setup.exe", "/upgrade=2"}, 0xC00000u}};
+  for (const Case& c : cases) {
+    SetupParams = c.params;
+    Make();
+    const TDibSection32 d = TitleOf(*gWizard);
+    EXPECT_EQ(d.Pixel(18 + 12, 18 + 5) & 0xFFFFFF, c.rgb) << c.params.size();
+    // Its transparent half shows the band.
+    EXPECT_NE(d.Pixel(18 + 3, 18 + 5) & 0xFFFFFF, c.rgb) << c.params.size();
+    delete gWizard;
+    gWizard = nullptr;
+  }
+}
+
 // The package's bitmaps 6, 7 and 8 become the three small pictures, kept with
 // their transparency; Image3 shows on the license page only.
 TEST_F(LicensePage, TheSmallPicturesAreThePackagesBitmapsWithTheirAlpha) {
