@@ -42,17 +42,19 @@ def userinfo(p):
 variant("userinfo", userinfo)
 variant("script", lambda p: p.update({"Script": "walk.pas"}))
 # For the pictures: every page of the components package with a large dialog
-# font, and with a Japanese one.
-def font(name, size):
+# font (and a license in rich text), and with a Japanese one.
+rich_license = (r"{\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Tahoma;}}{\colortbl;\red192\green0\blue0;}\f0\fs16"
+                r"{\b\fs20 Demo license agreement}\par\par Rich text: {\b bold}, {\i italic}, {\cf1 red}.\par}")
+def font(name, size, license="Demo license agreement."):
     def change(p):
         components(p)
-        p["Header"]["LicenseText"] = "Demo license agreement."
+        p["Header"]["LicenseText"] = license
         p["Header"]["Options"] += ["UserInfoPage"]
         for lang in p["LanguageEntries"]:
             lang["DialogFontName"] = name
             lang["DialogFontSize"] = size
     return change
-variant("largefont", font("DejaVu Sans", 11))
+variant("largefont", font("DejaVu Sans", 11, rich_license))
 variant("jafont", font("VL Gothic", 9))
 PY
 for name in demo components password userinfo script largefont jafont; do

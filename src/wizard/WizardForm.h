@@ -13,6 +13,7 @@
 #include "formats/SetupEntries.h"
 #include "vendor/LicenseForm.h"
 #include "vendor/LicenseSentence.h"
+#include "vendor/VxBackground.h"
 #include "wizard/BitmapImage.h"
 #include "wizard/NewCheckListBox.h"
 #include "wizard/NewNotebook.h"
@@ -57,7 +58,7 @@ public:
   TBevel* Bevel1;
   TBitmapImage* ImageBG;
   TBitmapImage* ImageBGTemplate;
-  TBitmapImage* Image3;
+  TTransparentImage* Image3;
   TButton* BackButton;
   TButton* NextButton;
   TButton* CancelButton;
@@ -86,8 +87,8 @@ public:
   TRadioButton* LicenseNotAcceptedRadio;
   TNewStaticText* LangSelLabel;
   TComboBox* ComboBox1;
-  TBitmapImage* Image1;
-  TBitmapImage* Image2;
+  TTransparentImage* Image1;
+  TTransparentImage* Image2;
   TCheckBox* CBLicense;
   TNewStaticText* AgreementFrase1;
   TNewStaticText* AgreementFrase2;
@@ -243,6 +244,12 @@ public:
   using TAgreementWindowFn = void (*)(TLicenseForm& form);
   static TAgreementWindowFn AgreementWindowFunction;
 
+  // ---- skinned background (WizardSkin.cpp)
+  // Draws the current page's title into ImageBG, which covers the client area
+  // under every control, and cuts the inner pages to the frame's body so the
+  // title band shows above them. Run each time a page is activated.
+  void DrawPageTitle();
+
   // ---- the toolbar offer (WizardToolbarOffer.cpp)
   // The offer's language code from the license page's language combo (the
   // active language while nothing is chosen there); with fallback for URLs
@@ -313,6 +320,10 @@ private:
   void CreateInnerPages();
   void LoadImages();
   void LoadShellIcons();
+  void LoadSkinImages();
+  // The package's picture numbered from 1 (1 the large wizard image, 2 the
+  // small one); null when the package has none there.
+  static HBITMAP PackageBitmap(int number);
   void ApplyPlacement();
   TNewStaticText* NewLabel(TControl* parent, const wchar_t* name, int l, int t, int w, int h, bool wrap = true);
   TNewNotebookPage* NewInnerPage(const wchar_t* name);

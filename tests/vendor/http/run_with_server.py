@@ -9,6 +9,9 @@ path's version step (/ui/0/<version>/<language>/<page>):
   trickle  sends 40 bytes slowly  cookie   sets a cookie
   auth     asks for credentials   big      sends 20000 bytes
   nolength sends a body without a length and closes
+  stall    sends 5 of 40 bytes, then nothing for 15 s
+  redirect-here   302 to /ui/0/redirected/en/getnewestversion on this server
+  redirect-away   302 to the silent port (another server)
   anything else: 200 with a short body.
 Downloads use /dl/<mode>/<file name>:
   ok       3000 bytes with their length     file     <work>/serve/<file name>
@@ -78,6 +81,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             record("trickle-done " + self.path)
+        elif mode == "stall":
+            self.send_response(200)
+            self.send_header("Content-Length", "40")
+            self.end_headers()
+            try:
+                self.wfile.write(b"s" * 5)
+                self.wfile.flush()
+                time.sleep(15)
+            except OSError:
+                pass
+            self.close_connection = True
+        elif mode == "redirect-here":
+            self.answer(302, b"moved", [("Location", "/ui/0/redirected/en/getnewestversion")])
+        elif mode == "redirect-away":
+            where = "http://127.0.0.1:%d/ui/0/away/en/getnewestversion" % silent.getsockname()[1]
+            self.answer(302, b"moved", [("Location", where)])
         elif mode == "cookie":
             self.answer(200, b"ok", [("Set-Cookie", "vxsession=secret; Path=/")])
         elif mode == "auth":

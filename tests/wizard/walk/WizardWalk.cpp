@@ -446,7 +446,20 @@ TEST(WizardPictures, DISABLED_EveryPage) {
   ASSERT_NE(run.Wizard(), nullptr);
   for (int i = 0; i < 16; ++i) {
     const std::wstring page = run.Page();
-    if (page == L"LicensePage") Click(run.Control(L"CBLicense"));
+    if (page == L"LicensePage") {
+      Click(run.Control(L"CBLicense"));
+      // The agreement window over the wizard, opened by its link.
+      if (HWND link = run.Control(L"EULALink2"); link && IsVisible(link)) {
+        MouseClick(link, 3, 3);
+        if (HWND agreement = run.Box(5000)) {
+          Settle(agreement);
+          Sleep(500);
+          Capture(agreement, Env("ORVO_WALK_SHOTS") + L"\\" + Env("ORVO_WALK_PACKAGE") + L"-agreement.bmp");
+          Click(FindByName(agreement, L"CloseTntBtn"));
+          for (int k = 0; k < 100 && IsWindow(agreement); ++k) Sleep(20);
+        }
+      }
+    }
     if (page == L"PasswordPage") SetText(run.Control(L"PasswordEdit"), L"secret");
     if (page == L"UserInfoPage") SetText(run.Control(L"UserInfoNameEdit"), L"Ann Walker");
     if (page == L"SelectComponentsPage") {
