@@ -17,10 +17,12 @@
 #include "formats/SetupMessages.h"
 #include "pascal/Compiler.h"
 #include "scriptapi/ScriptDeclarations.h"
+#include "setup/MainFormScriptClass.h"
 #include "setup/MsgBox.h"
 #include "setup/SetupSession.h"
 #include "win/Application.h"
 #include "win/StdControls.h"
+#include "wizard/BitmapImage.h"
 #include "wizard/NewCheckListBox.h"
 #include "wizard/NewProgressBar.h"
 #include "wizard/NewStaticText.h"
@@ -113,9 +115,8 @@ protected:
 };
 
 TEST(ScriptClassBinding, EveryDeclaredClassMemberIsBound) {
-  // Not bound yet: the picture of a bitmap image (a script TBitmap's bytes to
-  // a Windows bitmap) and the main form, which this build does not have.
-  EXPECT_EQ(UnboundScriptClassMembers(), (std::vector<std::string>{"TBITMAPIMAGE.BITMAP", "TMAINFORM.SHOWABOUTBOX"}));
+  InstallMainFormScriptClass();
+  EXPECT_EQ(UnboundScriptClassMembers(), std::vector<std::string>{});
 }
 
 TEST_F(ScriptPages, QueryPage) {
@@ -244,6 +245,25 @@ TEST_F(ScriptPages, CustomForm) { RunCase("form.pas"); }
 TEST_F(ScriptPages, CustomFormShownModally) { RunCase("modal.pas"); }
 
 TEST_F(ScriptPages, WizardMembersAndControlMembers) { RunCase("controls.pas"); }
+
+// The images hold the pictures the script gave them.
+TEST_F(ScriptPages, BitmapImagePictures) {
+  RunCase("bitmap.pas");
+  auto* page = wizard->PageFromID(100);
+  ASSERT_TRUE(page);
+  std::vector<TBitmapImage*> images;
+  for (int i = 0; i < page->ComponentCount(); ++i)
+    if (auto* b = dynamic_cast<TBitmapImage*>(page->Components(i))) images.push_back(b);
+  ASSERT_EQ(images.size(), 3u);
+  auto size = [](TBitmapImage* b) {
+    BITMAP info{};
+    if (!b->Bitmap() || !GetObjectW(b->Bitmap(), sizeof info, &info)) return std::string("none");
+    return std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight);
+  };
+  EXPECT_EQ(size(images[0]), "30x20");
+  EXPECT_EQ(size(images[1]), "none");
+  EXPECT_EQ(size(images[2]), "7x20");
+}
 
 }  // namespace
 }  // namespace orvo
