@@ -246,6 +246,39 @@ TEST_F(ScriptPages, CustomFormShownModally) { RunCase("modal.pas"); }
 
 TEST_F(ScriptPages, WizardMembersAndControlMembers) { RunCase("controls.pas"); }
 
+// The script's handlers get the keys, characters, buttons, shift state and
+// positions of the messages, and what they change in var arguments is what
+// the control then handles.
+TEST_F(ScriptPages, KeyAndMouseEventsOfStandardControls) {
+  RunCase("keys.pas");
+  auto* page = wizard->PageFromID(100);
+  ASSERT_TRUE(page);
+  TEdit* edit = nullptr;
+  for (int i = 0; i < page->ComponentCount(); ++i)
+    if (auto* e = dynamic_cast<TEdit*>(page->Components(i)); e && e->Name() == L"KeyEdit") edit = e;
+  ASSERT_TRUE(edit);
+  HWND h = edit->Handle();
+  BYTE keys[256];
+  ASSERT_TRUE(GetKeyboardState(keys));
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageW(h, WM_KEYDOWN, 'A', 1);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  SendMessageW(h, WM_CHAR, 'a', 1);
+  EXPECT_EQ(edit->Text(), L"b");
+  SendMessageW(h, EM_SETSEL, 0, 0);
+  SendMessageW(h, WM_KEYDOWN, VK_DELETE, 1);
+  EXPECT_EQ(edit->Text(), L"b");
+  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+  SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(5, 6));
+  // (no right button release: the edit would open its context menu)
+  SendMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(7, 8));
+  EXPECT_EQ(host->log, (std::vector<std::string>{"handlers set", "down KeyEdit 65 True False", "press a",
+                                                 "down KeyEdit 46 False False", "mouse 0 False 5,6",
+                                                 "mouse 1 False 7,8"}));
+}
+
 // The images hold the pictures the script gave them.
 TEST_F(ScriptPages, BitmapImagePictures) {
   RunCase("bitmap.pas");
