@@ -243,6 +243,7 @@ TEST_F(ScriptPages, ObjectsFreedByTheirOwnerAreAnErrorInTheScript) { RunCase("fr
 TEST_F(ScriptPages, CustomForm) { RunCase("form.pas"); }
 
 TEST_F(ScriptPages, CustomFormShownModally) { RunCase("modal.pas"); }
+TEST_F(ScriptPages, TimerWithItsHandlerAssignedLast) { RunCase("timer.pas"); }
 
 TEST_F(ScriptPages, WizardMembersAndControlMembers) { RunCase("controls.pas"); }
 
