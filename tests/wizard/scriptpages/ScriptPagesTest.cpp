@@ -244,6 +244,7 @@ TEST_F(ScriptPages, CustomForm) { RunCase("form.pas"); }
 
 TEST_F(ScriptPages, CustomFormShownModally) { RunCase("modal.pas"); }
 TEST_F(ScriptPages, TimerWithItsHandlerAssignedLast) { RunCase("timer.pas"); }
+TEST_F(ScriptPages, FormCloseEventsWithVarArguments) { RunCase("close.pas"); }
 
 TEST_F(ScriptPages, WizardMembersAndControlMembers) { RunCase("controls.pas"); }
 
