@@ -85,6 +85,8 @@ extern std::string SysUserInfoName, SysUserInfoOrg;
 extern std::string WizardDirValue, WizardGroupValue, WizardUserInfoName, WizardUserInfoOrg;
 extern std::string UninstallExeFilename;
 extern HWND MainFormWnd, WizardFormWnd;
+// The main form exists (its window is only made when the package shows it).
+extern bool MainFormExists;
 extern bool RestartSystem;
 extern std::vector<std::string> DeleteFilesAfterInstall, DeleteDirsAfterInstall;
 

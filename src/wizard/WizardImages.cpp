@@ -73,6 +73,50 @@ HBITMAP SectionFromFileImage(const std::string& bytes) {
   return bmp;
 }
 
+std::string FileImageOfBitmap(HBITMAP bmp) {
+  BITMAP info{};
+  if (!bmp || !GetObjectW(bmp, sizeof info, &info) || info.bmWidth <= 0 || info.bmHeight <= 0) return {};
+  BITMAPINFOHEADER bih{};
+  bih.biSize = sizeof bih;
+  bih.biWidth = info.bmWidth;
+  bih.biHeight = info.bmHeight;  // bottom-up, as BMP files usually are
+  bih.biPlanes = 1;
+  bih.biBitCount = 24;
+  bih.biCompression = BI_RGB;
+  const uint32_t stride = ((static_cast<uint32_t>(info.bmWidth) * 3 + 3) & ~3u);
+  const uint32_t size = stride * static_cast<uint32_t>(info.bmHeight);
+  std::string out(14 + sizeof bih + size, '\0');
+  HDC dc = GetDC(nullptr);
+  const int lines = GetDIBits(dc, bmp, 0, static_cast<UINT>(info.bmHeight), &out[14 + sizeof bih],
+                              reinterpret_cast<BITMAPINFO*>(&bih), DIB_RGB_COLORS);
+  ReleaseDC(nullptr, dc);
+  if (lines != info.bmHeight) return {};
+  bih.biSizeImage = size;
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;  // "BM"
+  fh.bfOffBits = 14 + sizeof bih;
+  fh.bfSize = static_cast<DWORD>(out.size());
+  std::memcpy(&out[0], &fh, 14);
+  std::memcpy(&out[14], &bih, sizeof bih);
+  return out;
+}
+
+HBITMAP BlankBitmap(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, width, height);
+  HDC dc = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  if (bmp && dc) {
+    HGDIOBJ old = SelectObject(dc, bmp);
+    RECT r{0, 0, width, height};
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SelectObject(dc, old);
+  }
+  if (dc) DeleteDC(dc);
+  return bmp;
+}
+
 HBITMAP BuiltInWizardImage(bool large) {
   // A blue gradient with a light band: plain, but never a blank page.
   const int w = large ? 164 : 55, h = large ? 314 : 55;

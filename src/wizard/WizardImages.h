@@ -14,6 +14,10 @@ HBITMAP BitmapFromFileImage(const std::string& bytes);
 // The same as a DIB section with the file's own depth and bits, so that a
 // 32-bit picture keeps its alpha channel (the small transparent pictures).
 HBITMAP SectionFromFileImage(const std::string& bytes);
+// A bitmap as a complete 24-bit BMP file image (empty for none or on failure).
+std::string FileImageOfBitmap(HBITMAP bmp);
+// A white picture of that size (null when a side is 0).
+HBITMAP BlankBitmap(int width, int height);
 // The package's image, else the built-in artwork (large: 164 x 314, small: 55 x 55).
 HBITMAP WizardImageBitmap(const std::string& bytes, bool large);
 // The same as a DIB section (see SectionFromFileImage), for pictures that are
