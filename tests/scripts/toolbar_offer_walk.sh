@@ -22,7 +22,7 @@ ORVO_GTAPI_ANSWER="True 0" ORVO_OFFER_DIR="Z:${work//\//\\}" ORVO_TOOLBAR_RECORD
   expect_ok "$here/scripts/wine-run.sh" "$walker"
 # The installer from the package started hidden with its switches, its path
 # quoted (the temporary folder's name may hold blanks).
-for _ in $(seq 1 50); do [ -s "$record" ] && break; sleep 0.1; done
+for _ in $(seq 1 50); do if [ -s "$record" ]; then break; fi; sleep 0.1; done
 expect_grep -F 'GoogleToolbarInstaller_en.exe" /q /-b /r:B|show=0' "$record"
 expect_grep '^.{22}Installation process succeeded' "$work/walk-en-install.log"
 # The installation is removed again, so the test prefix stays as it was.
