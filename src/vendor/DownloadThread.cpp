@@ -126,8 +126,7 @@ void TDownloadThread::RunPendingCall() {
 }
 
 void TDownloadThread::SetStatusMessage(int id) {
-  if (view_.StatusText) view_.StatusText->SetCaption(SetupMessagesW[id].empty() ? std::wstring()
-                                                         : std::wstring(SetupMessagesW[id].begin(), SetupMessagesW[id].end()));
+  if (view_.StatusText) view_.StatusText->SetCaption(std::wstring(SetupMessagesW[id].begin(), SetupMessagesW[id].end()));
 }
 
 void TDownloadThread::ReportProgress() {

@@ -81,8 +81,10 @@ expect_order() { # log
   done_at=$(grep -n 'Installation process succeeded\.' "$1" | head -n 1 | cut -d: -f1)
   rec_at=$(grep -n 'Google Toolbar: recorded' "$1" | head -n 1 | cut -d: -f1)
   post_at=$(grep -n 'Step 2$' "$1" | head -n 1 | cut -d: -f1)
-  [ -n "$done_at" ] && [ -n "$rec_at" ] && [ -n "$post_at" ] || fail "$1: a step is missing from the log"
-  [ "$done_at" -lt "$rec_at" ] && [ "$rec_at" -lt "$post_at" ] || fail "$1: the outcome is not recorded between the installation and the step after it"
+  if [ -z "$done_at" ] || [ -z "$rec_at" ] || [ -z "$post_at" ]; then fail "$1: a step is missing from the log"; fi
+  if [ "$done_at" -ge "$rec_at" ] || [ "$rec_at" -ge "$post_at" ]; then
+    fail "$1: the outcome is not recorded between the installation and the step after it"
+  fi
 }
 
 package offer 1

@@ -59,9 +59,14 @@ protected:
   void SetUp() override {
     char tmp[MAX_PATH];
     GetTempPathA(MAX_PATH, tmp);
-    // Temporary folders have blanks: so has this one.
-    dir_ = std::string(tmp) + "orvo signed " + std::to_string(GetCurrentProcessId());
+    // Temporary folders have blanks: so has this one. Beside it lies a
+    // program that an unquoted command line "...\inner dir\installer.exe"
+    // would start instead ("...\inner.exe").
+    base_ = std::string(tmp) + "orvo signed " + std::to_string(GetCurrentProcessId());
+    dir_ = base_ + "\\inner dir";
+    CreateDirectoryA(base_.c_str(), nullptr);
     CreateDirectoryA(dir_.c_str(), nullptr);
+    CopyFileA(ORVO_FAKE_TOOLBAR, (base_ + "\\inner.exe").c_str(), FALSE);
     record_ = dir_ + "\\record.txt";
     SetEnvironmentVariableA("ORVO_TOOLBAR_RECORD", record_.c_str());
     CodeSignatureFunction = &VerifyCodeSignature;
@@ -71,6 +76,8 @@ protected:
     CodeSignatureFunction = &VerifyCodeSignature;
     for (const char* f : {"installer.exe", "installer.exe.moved", "record.txt"}) DeleteFileA((dir_ + "\\" + f).c_str());
     RemoveDirectoryA(dir_.c_str());
+    DeleteFileA((base_ + "\\inner.exe").c_str());
+    RemoveDirectoryA(base_.c_str());
   }
   // A fresh copy of a fixture as the downloaded installer.
   std::string Place(const char* fixture) {
@@ -85,7 +92,7 @@ protected:
     Sleep(100);
     return ReadAll(record_);
   }
-  std::string dir_, record_;
+  std::string base_, dir_, record_;
 };
 
 // Wine's verification does not ask whether the signer's root is trusted: a

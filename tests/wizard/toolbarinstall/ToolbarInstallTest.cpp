@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -271,6 +272,13 @@ TEST_F(ToolbarInstall, SkipButtonEndsTheDownload) {
   EXPECT_EQ(InstallInfo(), "google-toolbar:offered-notinstalled");
   EXPECT_FALSE(Exists(TempInstallDir + "\\trickle.exe"));
   ExpectDownloadControlsHidden();
+  // The server saw the connection end before the whole body.
+  std::string rec;
+  for (int i = 0; i < 200 && rec.find("trickle-ended") == std::string::npos; ++i, Sleep(50))
+    rec = ReadAll(Env("ORVO_HTTP_RECORDS"));
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(rec, m, std::regex("trickle-ended (\\d+) /dl/trickle/trickle.exe"))) << rec;
+  EXPECT_LT(std::stoi(m[1]), 100000);
 }
 
 // The packaged branch on NT: the package must carry the file; one that does
