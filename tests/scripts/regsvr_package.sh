@@ -56,5 +56,6 @@ uninstall "$app/unins000.exe" "$scratch/uninstall.log" /VERYSILENT /SUPPRESSMSGB
 expect_eq "$rc" 0 "exit code of the uninstaller"
 expect_line 'Unregistering type library: C:\RegTlb\lib.tlb' "$scratch/uninstall.log.lines"
 if reg_has "$key"; then fail "the type library is still registered after the uninstall"; fi
-[ ! -e "$app" ] || fail "$app is still there: $(find "$app")"
+# The folder was there before the installation, so it stays; nothing is in it.
+[ -z "$(ls -A "$app")" ] || fail "the uninstall left $(ls -A "$app")"
 echo "regsvr_package: passed"

@@ -65,8 +65,12 @@ expect_grep -F '"Orvo Setup: Icon Group"="Reinst Group"' "$scratch/v2.key"
 expect_no_grep -F 'Orvo Setup CodeFile: Colour' "$scratch/v2.key"
 
 # ---- one uninstall removes both
+rm -f "$drive_c/reinst-cleanup.txt"
 uninstall "$app/unins000.exe" "$scratch/uninstall.log" /VERYSILENT /SUPPRESSMSGBOXES
 expect_eq "$rc" 0 "exit code of the uninstaller"
+# Both logs carry the clean-up program under one RunOnceId: it ran once.
+expect_grep -F 'Skipping RunOnceId "cleanup" filename: ' "$scratch/uninstall.log.lines"
+expect_eq "$(tr -d '\r' <"$drive_c/reinst-cleanup.txt")" cleaned "what the clean-up program wrote"
 expect_line 'Removed all? Yes' "$scratch/uninstall.log.lines"
 expect_line 'Deleting file: C:\Reinst\changes.txt' "$scratch/uninstall.log.lines"
 [ ! -e "$app" ] || fail "$app is still there: $(find "$app")"

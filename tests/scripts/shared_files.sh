@@ -44,7 +44,8 @@ remove_first() {
 remove_second_asked() { # answer-button log
   local log=$2 upid urc=0
   rm -f "$log"
-  wine "$drive_c/Program Files/OrvoSharedB/unins000.exe" "/LOG=$(winpath "$log")" </dev/null >"$log.out" 2>&1 &
+  # A window nobody answers (a second question) must not hang the test.
+  timeout 120 wine "$drive_c/Program Files/OrvoSharedB/unins000.exe" "/LOG=$(winpath "$log")" </dev/null >"$log.out" 2>&1 &
   upid=$!
   expect_ok wine "$click" "OrvoSharedB Uninstall" bOK >"$log.click1" 2>&1
   expect_ok wine "$click" "Remove Shared File?" "$1" >"$log.click2" 2>&1

@@ -25,6 +25,8 @@ left_to_restart() { # log
   expect_line 'Need to restart Windows? Yes' "$1.lines"
   [ ! -e "$app/readme.txt" ] || fail "a file not in use was left"
   require_file "$app/data.bin"
+}
+pending_delete() { # log
   pending_renames >"$1.pending"
   expect_grep -F -i 'C:\InUse\data.bin' "$1.pending"
 }
@@ -33,6 +35,7 @@ left_to_restart() { # log
 install_held
 uninstall "$app/unins000.exe" "$scratch/uninstall-norestart.log" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART
 left_to_restart "$scratch/uninstall-norestart.log"
+pending_delete "$scratch/uninstall-norestart.log"
 expect_line 'Will not restart Windows automatically.' "$scratch/uninstall-norestart.log.lines"
 expect_no_grep -F 'Restarting Windows.' "$scratch/uninstall-norestart.log.lines"
 release_file
@@ -43,13 +46,16 @@ expect_ok wineboot -r >/dev/null 2>&1
 install_held
 log=$scratch/uninstall-asked.log
 rm -f "$log"
-wine "$app/unins000.exe" /SILENT "/LOG=$(winpath "$log")" </dev/null >"$log.out" 2>&1 &
+timeout 120 wine "$app/unins000.exe" /SILENT "/LOG=$(winpath "$log")" </dev/null >"$log.out" 2>&1 &
 upid=$!
 expect_ok wine "$click" "OrvoInUse Uninstall" '&No' >"$log.click" 2>&1
-expect_grep -F 'your computer must be restarted' "$log.click"
+
 rc=0; wait "$upid" || rc=$?
 wait_log_closed "$log"
 left_to_restart "$log"
+pending_delete "$log"
+expect_grep -F 'To finish removing OrvoInUse, your computer must be restarted.' "$log.lines"
+expect_line 'User chose No.' "$log.lines"
 expect_line 'Will not restart Windows automatically.' "$log.lines"
 release_file
 expect_ok wineboot -r >/dev/null 2>&1
@@ -61,5 +67,9 @@ uninstall "$app/unins000.exe" "$scratch/uninstall-restart.log" /VERYSILENT /SUPP
 left_to_restart "$scratch/uninstall-restart.log"
 expect_line 'Restarting Windows.' "$scratch/uninstall-restart.log.lines"
 expect_no_grep -F 'Will not restart Windows automatically.' "$scratch/uninstall-restart.log.lines"
+# Wine's restart has run the pending deletions already; the file itself stays
+# while the program still holds it, as Wine keeps that program running.
+pending_renames >"$scratch/uninstall-restart.pending"
+expect_no_grep -F -i 'C:\InUse\data.bin' "$scratch/uninstall-restart.pending"
 release_file
 echo "uninstall_in_use: passed"

@@ -21,7 +21,7 @@ setup() { # package log switches...
   local pkg=$1 log=$2; shift 2
   rc=0
   rm -f "$log"
-  wine "$scratch/$pkg/setup.exe" "$@" "/LOG=$(winpath "$log")" </dev/null >"$log.out" 2>&1 || rc=$?
+  timeout 300 wine "$scratch/$pkg/setup.exe" "$@" "/LOG=$(winpath "$log")" </dev/null >"$log.out" 2>&1 || rc=$?
   require_file "$log"
   log_lines "$log" >"$log.lines"
   [ "$(tail -n 1 "$log.lines")" = "Log closed." ] || fail "$log does not end with \"Log closed.\""
@@ -33,7 +33,8 @@ uninstall() { # unins000.exe log switches...
   local exe=$1 log=$2; shift 2
   rc=0
   rm -f "$log"
-  wine "$exe" "$@" "/LOG=$(winpath "$log")" </dev/null >"$log.out" 2>&1 || rc=$?
+  # A window nobody answers must not hang the test.
+  timeout 300 wine "$exe" "$@" "/LOG=$(winpath "$log")" </dev/null >"$log.out" 2>&1 || rc=$?
   wait_log_closed "$log"
 }
 wait_log_closed() { # log

@@ -18,6 +18,9 @@ def write(name, project, script=None):
 # ---- the demo, version 1, then version 2 over it
 v1 = copy.deepcopy(base)
 v1["Header"]["ShowLanguageDialog"] = 0
+# The same clean-up program in both versions: the uninstaller runs it once.
+v1["UninstallRunEntries"] = [{"Filename": "{cmd}", "Parameters": "/C echo cleaned>>C:\\reinst-cleanup.txt",
+                              "RunOnceId": "cleanup", "Wait": 0}]
 write("v1", v1, """
 procedure RegisterPreviousData(PreviousDataKey: Integer);
 begin
