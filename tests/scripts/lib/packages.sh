@@ -50,7 +50,7 @@ hold_file() { # unix-path
   rm -f "$scratch/hold.held" "$scratch/hold.stop"
   wine "$holdopen" "$(winpath "$1")" "$(winpath "$scratch/hold")" </dev/null >"$scratch/hold.out" 2>&1 &
   hold_pid=$!
-  for _ in $(seq 1 100); do [ -e "$scratch/hold.held" ] && break; sleep 0.1; done
+  for _ in $(seq 1 100); do if [ -e "$scratch/hold.held" ]; then break; fi; sleep 0.1; done
   require_file "$scratch/hold.held"
 }
 release_file() {
