@@ -113,10 +113,12 @@ extern std::string FileExtractorPassword;
 // The library handles bound during initialization; freed by deinitialization.
 extern HMODULE DecompressorDLL, DecryptDLL;
 
-// The "Toolbar" offer's outcome of the compatibility check.
+// The "Toolbar" offer's outcome of the compatibility check: fixed at setup
+// start; the reasons (the check's bit set) matter when it was not offered.
 struct TToolbarOffer {
   bool Offered = false;
   bool CheckRan = false;
+  uint32_t Reasons = 0;
 };
 extern TToolbarOffer ToolbarOffer;
 

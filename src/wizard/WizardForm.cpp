@@ -476,8 +476,8 @@ void TWizardForm::CreateInnerPages() {
   InfoAfterMemo->SetScrollBars(ssVertical);
   InfoAfterMemo->SetParent(InfoAfterPage);
 
-  // The offer page's slot; its face comes with the partner offer.
   CustomInfoPage = NewInnerPage(L"CustomInfoPage");
+  CreateOfferFace();
 }
 
 void TWizardForm::LoadImages() {
