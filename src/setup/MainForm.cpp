@@ -86,6 +86,8 @@ TMainForm* MainForm() { return mainForm; }
 TMainForm::TMainForm() : TSetupForm(nullptr), host_(std::make_unique<THost>(*this)) {
   mainForm = this;
   MainFormExists = true;
+  // The wizard follows the application window: hidden while it is minimized.
+  TApplication::Instance().OnMinimizedChange = [this] { UpdateWizardVisibility(); };
   SetColor(kNavy);
   SetCaption(Utf8ToWide(FmtSetupMessage1(msgSetupWindowTitle, ExpandedAppName)));
   if (HeaderOption(TSetupHeaderOption::WindowVisible)) {
@@ -109,6 +111,7 @@ TMainForm::TMainForm() : TSetupForm(nullptr), host_(std::make_unique<THost>(*thi
 }
 
 TMainForm::~TMainForm() {
+  TApplication::Instance().OnMinimizedChange = nullptr;
   SetInstallingPageView(nullptr);
   wizard_.reset();
   if (TApplication::Instance().MainForm() == this) TApplication::Instance().SetMainForm(nullptr);

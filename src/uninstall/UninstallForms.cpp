@@ -58,6 +58,20 @@ T* Place(TComponent* owner, TControl* parent, const wchar_t* name, int l, int t,
   return c;
 }
 
+// A text of a fixed size. Auto-sizing is off before the label joins its
+// parent: the parent's font reaching the still empty label would otherwise
+// shrink it to the width of a space, and its text would show one letter.
+TNewStaticText* PlaceFixedText(TComponent* owner, TControl* parent, const wchar_t* name, int l, int t, int w, int h,
+                               bool wordWrap) {
+  auto* c = new TNewStaticText(owner);
+  c->SetName(name);
+  c->SetAutoSize(false);
+  c->SetWordWrap(wordWrap);
+  c->SetBounds(l, t, w, h);
+  c->SetParent(parent);
+  return c;
+}
+
 }  // namespace
 
 std::pair<std::string, std::string> SplitConfirmUninstallText(const std::string& text) {
@@ -81,9 +95,7 @@ TUninstallForm::TUninstallForm(TComponent* owner, const std::string& appName) : 
   Font().SetName(L"MS Sans Serif");
   Font().SetSize(8);
   Image1 = Place<TBitmapImage>(this, this, L"Image1", 16, 16, 32, 32);
-  LabelUninst = Place<TNewStaticText>(this, this, L"LabelUninst", 61, 24, 308, 65);
-  LabelUninst->SetAutoSize(false);
-  LabelUninst->SetWordWrap(true);
+  LabelUninst = PlaceFixedText(this, this, L"LabelUninst", 61, 24, 308, 65, true);
   SetTahoma(LabelUninst);
   CBDelHistory = Place<TCheckBox>(this, this, L"CBDelHistory", 58, 104, 15, 17);
   LabelCB = Place<TNewStaticText>(this, this, L"LabelCB", 75, 105, 300, 17);
@@ -130,14 +142,11 @@ TUninstProgressForm::TUninstProgressForm(TComponent* owner, const std::string& t
   MainPanel->SetColor(clWindow);
   PageNameLabel = Place<TNewStaticText>(this, MainPanel, L"PageNameLabel", 24, 10, 404, 14);
   SetTahoma(PageNameLabel, true);
-  PageDescriptionLabel = Place<TNewStaticText>(this, MainPanel, L"PageDescriptionLabel", 40, 26, 388, 29);
-  PageDescriptionLabel->SetAutoSize(false);
-  PageDescriptionLabel->SetWordWrap(true);
+  PageDescriptionLabel = PlaceFixedText(this, MainPanel, L"PageDescriptionLabel", 40, 26, 388, 29, true);
   WizardSmallBitmapImage = Place<TBitmapImage>(this, MainPanel, L"WizardSmallBitmapImage", 438, 2, 55, 55);
   WizardSmallBitmapImage->SetCenter(true);
   Place<TBevel>(this, this, L"Bevel1", 0, 58, 497, 2)->SetShape(bsTopLine);
-  StatusLabel = Place<TNewStaticText>(this, this, L"StatusLabel", 40, 80, 417, 16);
-  StatusLabel->SetAutoSize(false);
+  StatusLabel = PlaceFixedText(this, this, L"StatusLabel", 40, 80, 417, 16, false);
   ProgressBar = Place<TNewProgressBar>(this, this, L"ProgressBar", 40, 100, 417, 21);
   Place<TBevel>(this, this, L"Bevel", 0, 313, 497, 2)->SetShape(bsTopLine);
   CancelButton = Place<TButton>(this, this, L"CancelButton", 410, 327, 75, 23);
@@ -190,9 +199,7 @@ TUninstSharedFileForm::TUninstSharedFileForm(TComponent* owner, const std::strin
   SetBorderStyle(bsDialog);
   SetBorderIcons(0);
   SetClientSize(397, 225);
-  BodyLabel = Place<TNewStaticText>(this, this, L"BodyLabel", 12, 12, 373, 78);
-  BodyLabel->SetAutoSize(false);
-  BodyLabel->SetWordWrap(true);
+  BodyLabel = PlaceFixedText(this, this, L"BodyLabel", 12, 12, 373, 78, true);
   FilenameLabel = Place<TNewStaticText>(this, this, L"FilenameLabel", 12, 98, 100, 14);
   FilenameEdit = Place<TEdit>(this, this, L"FilenameEdit", 108, 95, 277, 21);
   FilenameEdit->SetReadOnly(true);

@@ -65,7 +65,33 @@ HWND TApplication::OwnerWindowFor(TControl* form) {
   return Handle();
 }
 
+void TApplication::Minimize() {
+  HWND wnd = Handle();
+  if (IsIconic(wnd)) return;
+  hiddenBeforeMinimize_ = !IsWindowVisible(wnd);
+  ShowWindow(wnd, SW_MINIMIZE);
+}
+
 LRESULT CALLBACK TApplication::AppWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_SIZE) {
+    TApplication& app = Instance();
+    const LRESULT r = DefWindowProcW(wnd, msg, wp, lp);
+    const bool minimized = IsIconic(wnd) != FALSE;
+    if (minimized != app.minimized_) {
+      app.minimized_ = minimized;
+      // A window that only showed for its taskbar button goes back to hiding.
+      if (!minimized && app.hiddenBeforeMinimize_) {
+        app.hiddenBeforeMinimize_ = false;
+        ShowWindow(wnd, SW_HIDE);
+      }
+      try {
+        if (app.OnMinimizedChange) app.OnMinimizedChange();
+      } catch (...) {
+        app.HandleException(std::current_exception());
+      }
+    }
+    return r;
+  }
   if (msg == WM_TIMER) {
     TApplication& app = Instance();
     auto it = app.timers_.find(wp);

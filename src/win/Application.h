@@ -54,6 +54,12 @@ public:
   HCURSOR Cursor(int id) const;
   void SetCursor(int id, HCURSOR c) { cursors_[id] = c; }
 
+  // Minimizes the whole application: its window, and so every form it owns.
+  // Restoring the window (its taskbar button) brings them back.
+  void Minimize();
+  // Runs whenever the application window becomes minimized or is restored.
+  std::function<void()> OnMinimizedChange;
+
   // The window a new top-level form is owned by.
   HWND OwnerWindowFor(TControl* form);
 
@@ -73,6 +79,8 @@ private:
   bool initialized_ = false;
   bool comInitialized_ = false;
   bool inHandler_ = false;
+  bool minimized_ = false;
+  bool hiddenBeforeMinimize_ = false;
   std::map<int, HCURSOR> cursors_;
   std::map<UINT_PTR, TTimer*> timers_;
   UINT_PTR nextTimer_ = 1;

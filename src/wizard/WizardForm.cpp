@@ -789,6 +789,12 @@ LRESULT TWizardForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     host_.ShowAbout();
     return 0;
   }
+  // Minimizing the wizard minimizes the whole application; the run sequence
+  // hides the wizard until the application is restored.
+  if (msg == WM_SYSCOMMAND && (wp & 0xFFF0) == SC_MINIMIZE) {
+    TApplication::Instance().Minimize();
+    return 0;
+  }
   return TSetupForm::WndProc(msg, wp, lp);
 }
 

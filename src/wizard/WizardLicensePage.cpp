@@ -374,6 +374,8 @@ void TWizardForm::LayoutUpdateFace() {
                                                       AgreementFrase1, AgreementFrase2, AgreementFrase3,
                                                       EULALink2, SECLink2, BrandImage, LicenseMemo})
     c->SetVisible(false);
+  // The update face has a page-header picture of its own.
+  if (HBITMAP header = PackageBitmap(3)) WizardSmallBitmapImage->SetBitmap(header);
   PanelNewFeatures->SetBounds(0, 0, LicensePage->Width(), LicensePage->Height());
   PanelCBLicense->SetBounds(0, PanelNewFeatures->Height() - 45, PanelNewFeatures->Width(), 45);
   UpgradeSeparator->SetBounds(8, PanelCBLicense->Top() - 2, PanelNewFeatures->Width() - 16, 1);

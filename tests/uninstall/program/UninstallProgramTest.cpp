@@ -2,6 +2,7 @@
 
 #include "uninstall/UninstallCommandLine.h"
 #include "uninstall/UninstallForms.h"
+#include "win/Application.h"
 
 namespace orvo {
 namespace {
@@ -60,6 +61,32 @@ TEST(UninstallForm, ConfirmationTextSplit) {
     const auto got = SplitConfirmUninstallText(c.text);
     EXPECT_EQ(got.first, c.first) << c.text;
     EXPECT_EQ(got.second, c.second) << c.text;
+  }
+}
+
+// The texts of a fixed size keep the width they were laid out with (each
+// form has a font of its own, which reaches the labels as they are placed).
+TEST(UninstallForm, FixedTextsKeepTheirWidth) {
+  TApplication::Instance().Initialize();
+  TUninstallForm confirm(nullptr, "App");
+  TUninstProgressForm progress(nullptr, "App Uninstall", "App");
+  TUninstSharedFileForm shared(nullptr, "C:\\App\\shared.dll");
+  const struct {
+    const char* name;
+    TNewStaticText* label;
+    TForm* form;
+    int designWidth, designClient;
+  } cases[] = {
+      {"LabelUninst", confirm.LabelUninst, &confirm, 308, 393},
+      {"PageDescriptionLabel", progress.PageDescriptionLabel, &progress, 388, 497},
+      {"StatusLabel", progress.StatusLabel, &progress, 417, 497},
+      {"BodyLabel", shared.BodyLabel, &shared, 373, 397},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The forms scale with their font: compare against the scaled client width.
+    const int want = c.designWidth * c.form->ClientWidth() / c.designClient;
+    EXPECT_NEAR(c.label->Width(), want, 3);
   }
 }
 

@@ -78,6 +78,31 @@ std::string Utf16Bytes(const std::wstring& s) {
   return b;
 }
 
+// A 24-bit bitmap file of the given size: the pictures below differ by size.
+std::string BitmapFile(int width, int height) {
+  const uint32_t stride = (width * 3 + 3) & ~3u, bits = stride * height, size = 54 + bits;
+  std::string b(size, '\0');
+  auto put = [&](size_t at, uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) b[at + i] = static_cast<char>(v >> (8 * i));
+  };
+  b[0] = 'B';
+  b[1] = 'M';
+  put(2, size, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, width, 4);
+  put(22, height, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  return b;
+}
+
+SIZE BitmapSize(HBITMAP bmp) {
+  BITMAP bm{};
+  if (!bmp || !GetObjectW(bmp, sizeof bm, &bm)) return {0, 0};
+  return {bm.bmWidth, bm.bmHeight};
+}
+
 std::string MessagesFor(const std::string& tag) {
   TSetupMessageTable t;
   for (int i = 0; i < kSetupMessageCount; ++i) t[i] = "#" + std::to_string(i) + tag;
@@ -265,6 +290,32 @@ TEST_F(LicensePage, TheUpdateFaceShowsTheNewsAndItsOwnAcceptance) {
   EXPECT_FALSE(w.NextButton->Enabled());
   w.CBLicense2->SetChecked(true);
   EXPECT_TRUE(w.NextButton->Enabled());
+}
+
+// The package's pictures by mode: the page header shows picture 2 in a fresh
+// installation and picture 3 in both update modes; the news panel shows
+// picture 4 in mode 1 and picture 5 in mode 2.
+TEST_F(LicensePage, EachFaceShowsItsOwnPictures) {
+  const struct {
+    std::vector<std::string> params;
+    LONG header, news;
+  } cases[] = {
+      {{"setup.exe"}, 52, 64},
+      {{"setup.exe", "/upgrade"}, 53, 45},
+      {{"setup.exe", "/UPGRADE=2"}, 53, 46},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.params.back());
+    SetupData.WizardImages.fill(std::string());
+    for (int i = 1; i < 5; ++i) SetupData.WizardImages[i] = BitmapFile(i == 1 ? 52 : i == 2 ? 53 : 42 + i, 30 + i);
+    SetupParams = c.params;
+    Make();
+    EXPECT_EQ(BitmapSize(gWizard->WizardSmallBitmapImage->Bitmap()).cx, c.header);
+    // Without a picture the news image keeps its design size.
+    EXPECT_EQ(gWizard->ImageUpg->Bitmap() ? BitmapSize(gWizard->ImageUpg->Bitmap()).cx : 64, c.news);
+    delete gWizard;
+    gWizard = nullptr;
+  }
 }
 
 TEST_F(LicensePage, AnUpdateSentenceWithoutMarkersIsTheCheckBoxCaptionAlone) {

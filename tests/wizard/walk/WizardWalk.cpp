@@ -325,6 +325,30 @@ TEST(WizardWalk, TheUpdateFaceAcceptsThroughItsOwnCheckBox) {
   EXPECT_EQ(run.Wait(), 2);
 }
 
+// The wizard's minimize command minimizes the application window itself; the
+// wizard is hidden while it stays minimized and comes back with it.
+TEST(WizardWalk, MinimizingTheWizardMinimizesTheApplication) {
+  TSetupRun run(L"demo", L"/LANG=en", L"Orvo Demo Setup");
+  run.SetTitle(L"Orvo Demo Setup");
+  HWND wizard = run.Wizard();
+  ASSERT_NE(wizard, nullptr);
+  HWND app = GetWindow(wizard, GW_OWNER);
+  ASSERT_NE(app, nullptr);
+  SendMessageW(wizard, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  for (int i = 0; i < 100 && IsWindowVisible(wizard); ++i) Sleep(20);
+  EXPECT_TRUE(IsIconic(app));
+  EXPECT_FALSE(IsIconic(wizard));
+  EXPECT_FALSE(IsWindowVisible(wizard));
+  SendMessageW(app, WM_SYSCOMMAND, SC_RESTORE, 0);
+  for (int i = 0; i < 100 && !IsWindowVisible(wizard); ++i) Sleep(20);
+  EXPECT_FALSE(IsIconic(app));
+  EXPECT_TRUE(IsWindowVisible(wizard));
+  EXPECT_EQ(run.Page(), L"WelcomePage");
+  Click(run.Control(L"CancelButton"));
+  run.Answer(L"&Yes");
+  EXPECT_EQ(run.Wait(), 2);
+}
+
 TEST(WizardWalk, ComponentsTypesAndExclusiveTasks) {
   TSetupRun run(L"components", L"", L"Orvo Demo Setup");
   ASSERT_NE(run.Wizard(), nullptr);
