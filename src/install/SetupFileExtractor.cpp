@@ -97,4 +97,32 @@ TFileExtractor& GetFileExtractor() {
 
 void FreeFileExtractor() { g_extractor.reset(); }
 
+int FileReadAheadWorkers = -1;
+
+namespace {
+
+// Decoded data waiting per chunk: 64 pieces of 64 KB.
+constexpr uint32_t kReadAheadQueueBytes = 4u << 20;
+
+int ReadAheadWorkers() {
+  if (FileReadAheadWorkers >= 0) return FileReadAheadWorkers;
+  SYSTEM_INFO si{};
+  ::GetSystemInfo(&si);
+  const int spare = static_cast<int>(si.dwNumberOfProcessors) - 1;
+  return spare < 0 ? 0 : spare > 2 ? 2 : spare;
+}
+
+}  // namespace
+
+TFileReadAhead::TFileReadAhead(const std::vector<TFileDataLocation>& files) {
+  const int workers = ReadAheadWorkers();
+  if (files.empty() || workers == 0) return;
+  extractor_ = &GetFileExtractor();
+  extractor_->StartReadAhead(files, workers, kReadAheadQueueBytes);
+}
+
+TFileReadAhead::~TFileReadAhead() {
+  if (extractor_) extractor_->StopReadAhead();
+}
+
 }  // namespace orvo
