@@ -52,6 +52,8 @@ void TChunkReadAhead::Run(TFileExtractorSettings settings, TFileExtractorHost& h
     auto x = std::make_unique<TFileExtractor>(std::move(settings), workerHost, compressedClass);
     x->SetPassword(password);
     x->lastDiskFolder_ = lastDiskFolder;
+    // This stream is never asked for more than the planned files need.
+    x->decompressors_[1]->LimitStreamSize(uint64_t(end_));
     TFileDataLocation start = chunk_;
     start.OffsetInChunk = 0;
     start.DataSize = 0;

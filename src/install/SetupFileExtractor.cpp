@@ -101,15 +101,17 @@ int FileReadAheadWorkers = -1;
 
 namespace {
 
-// Decoded data waiting per chunk: 64 pieces of 64 KB.
-constexpr uint32_t kReadAheadQueueBytes = 4u << 20;
+// Decoded data waiting per chunk: 32 pieces of 64 KB.
+constexpr uint32_t kReadAheadQueueBytes = 2u << 20;
 
 int ReadAheadWorkers() {
   if (FileReadAheadWorkers >= 0) return FileReadAheadWorkers;
   SYSTEM_INFO si{};
   ::GetSystemInfo(&si);
-  const int spare = static_cast<int>(si.dwNumberOfProcessors) - 1;
-  return spare < 0 ? 0 : spare > 2 ? 2 : spare;
+  // One worker already decodes faster than the file step writes (measured on
+  // the 150 MB benchmark package: a second one gained nothing), and each holds
+  // a dictionary.
+  return si.dwNumberOfProcessors > 1 ? 1 : 0;
 }
 
 }  // namespace

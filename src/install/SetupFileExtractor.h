@@ -11,8 +11,8 @@ TFileExtractor& GetFileExtractor();
 void FreeFileExtractor();
 
 // The file step's read-ahead: how many chunks are decoded at once on threads
-// of their own while files are written (0: none; -1, the default: one less
-// than the processors, at most 2, each worker holding a dictionary).
+// of their own while files are written (0: none; -1, the default: one on a
+// machine with more than one processor).
 extern int FileReadAheadWorkers;
 
 // Decodes the chunks of `files` (in the order the file step will ask for
