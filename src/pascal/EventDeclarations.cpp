@@ -37,4 +37,10 @@ const std::vector<std::string>& SetupEventDeclarations() {
   return events;
 }
 
+const std::vector<std::string>& RequiredVendorEvents() {
+  static const std::vector<std::string> names = {"GetDetailedVersion", "ReturnInstallerLanguage", "IsFirstInstall",
+                                                 "SetEULALang",        "KillVexil",               "DeleteHistory"};
+  return names;
+}
+
 }  // namespace orvo::pascal

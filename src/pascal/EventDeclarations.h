@@ -16,4 +16,9 @@ namespace orvo::pascal {
 
 const std::vector<std::string>& SetupEventDeclarations();
 
+// The events this edition's wizard and uninstaller call as required: when a
+// package has a script without one of them, the call fails at run time and
+// Setup stops with the runner's error. orvo-pack warns about them at build.
+const std::vector<std::string>& RequiredVendorEvents();
+
 }  // namespace orvo::pascal

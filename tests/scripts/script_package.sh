@@ -37,7 +37,14 @@ begin
   Result := True;
 end;
 PAS
+# Without this edition's required events the package builds with a warning
+# naming each of them; with them appended it builds without one.
 expect_ok "$pack" build "$work/pkg.json" -o "$work/out" >"$work/pack.out" 2>&1
+expect_grep -F 'warning: '"$work"'/setup.pas: the script has no "KillVexil"' "$work/pack.out"
+expect_grep -F 'the script has no "GetDetailedVersion"' "$work/pack.out"
+cat "$here/tests/scripts/lib/vendor-functions.pas" >>"$work/setup.pas"
+expect_ok "$pack" build "$work/pkg.json" -o "$work/out" >"$work/pack.out" 2>&1
+expect_no_grep 'warning: ' "$work/pack.out"
 engine=$work/out/scriptpkg.exe
 require_file "$engine"
 

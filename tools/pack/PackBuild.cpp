@@ -16,6 +16,7 @@
 #include "ProjectFile.h"
 #include "WizardArtwork.h"
 #include "WizardTexts.h"
+#include "base/StringFunc.h"
 #include "base/Utf.h"
 #include "formats/Compressibility.h"
 #include "formats/Decompressor.h"
@@ -27,7 +28,9 @@
 #include "formats/FileDataLocation.h"
 #include "formats/SliceNames.h"
 #include "formats/static_codecs/StaticCodecs.h"
+#include "pascal/Bytecode.h"
 #include "pascal/Compiler.h"
+#include "pascal/EventDeclarations.h"
 #include "scriptapi/ScriptDeclarations.h"
 #include "pascal/Runtime.h"
 
@@ -172,6 +175,19 @@ void ReadTextFiles(const TProject& p, const TProjectTextFiles& files, const std:
 }
 
 // Languages: each one's messages block and settings, and its custom messages.
+// A script without one of the vendor's required events builds, but Setup (or
+// the uninstaller) stops with the runner's error when it calls the event.
+void WarnMissingVendorEvents(const std::string& scriptPath, const pascal::TScriptCode& code) {
+  for (const std::string& name : pascal::RequiredVendorEvents()) {
+    const bool present = std::any_of(code.procs.begin(), code.procs.end(),
+                                     [&](const pascal::TProcCode& proc) { return SameText(proc.name, name); });
+    if (!present)
+      std::printf("warning: %s: the script has no \"%s\"; this edition calls it, and Setup stops with an error "
+                  "when it is missing\n",
+                  scriptPath.c_str(), name.c_str());
+  }
+}
+
 void BuildLanguages(const TProject& p, TSetupData& d) {
   std::vector<TSetupCustomMessageEntry> fromSources;
   for (size_t i = 0; i < p.Languages.size(); ++i) {
@@ -324,6 +340,7 @@ int RunBuild(const std::vector<std::string>& args) {
     }
     h.CompiledCodeText = compiled.code;
     scriptDebugInfo = compiled.debugInfo;
+    WarnMissingVendorEvents(path, pascal::LoadScriptCode(compiled.code));
   }
 
   for (unsigned i = 0; i < kWizardImageCount; ++i) {

@@ -1,4 +1,4 @@
-{ The functions this edition's wizard requires of every script; the test
+{ The functions this edition's wizard and uninstaller require of every script; the test
   scripts append them to their own code. }
 function GetDetailedVersion(): String;
 begin
@@ -20,5 +20,9 @@ begin
 end;
 
 procedure KillVexil;
+begin
+end;
+
+procedure DeleteHistory;
 begin
 end;
