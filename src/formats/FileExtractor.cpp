@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "base/Exception.h"
-#include "formats/ChunkReadAhead.h"
 #include "base/Md5.h"
 #include "base/StrFormat.h"
 #include "formats/CallInstructionOptimizer.h"
+#include "formats/ChunkReadAhead.h"
 #include "formats/PasswordHash.h"
 #include "formats/StoredDecompressor.h"
 #include "formats/SliceNames.h"

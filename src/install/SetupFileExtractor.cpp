@@ -119,8 +119,16 @@ int ReadAheadWorkers() {
 TFileReadAhead::TFileReadAhead(const std::vector<TFileDataLocation>& files) {
   const int workers = ReadAheadWorkers();
   if (files.empty() || workers == 0) return;
-  extractor_ = &GetFileExtractor();
-  extractor_->StartReadAhead(files, workers, kReadAheadQueueBytes);
+  TFileExtractor* x = nullptr;
+  try {
+    x = &GetFileExtractor();
+    x->StartReadAhead(files, workers, kReadAheadQueueBytes);
+    extractor_ = x;
+  } catch (const std::exception&) {
+    // No read-ahead then: the file step meets the extractor's failure at its
+    // first file, where the user is asked about it.
+    if (x) x->StopReadAhead();
+  }
 }
 
 TFileReadAhead::~TFileReadAhead() {

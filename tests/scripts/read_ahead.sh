@@ -16,6 +16,8 @@ orvo_wine_prefix
 export ORVO_BUILD_DIR=$win32
 work=$(work_dir read_ahead)
 winpath() { local p=${1//\//\\}; echo "Z:$p"; }
+# The installations go again, so later tests see the prefix as it was.
+trap 'rm -rf "$WINEPREFIX"/drive_c/OrvoReadAhead-*' EXIT
 
 # 24 text files of 150-400 KB (about six 1 MB chunks) and a file that does not
 # compress, in two folders.
