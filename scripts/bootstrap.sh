@@ -11,7 +11,7 @@ mkdir -p "$cache"
 packages=(g++-mingw-w64-i686 wine wine32 xvfb xauth libz-mingw-w64-dev lzma-dev
           clang libclang-rt-14-dev nlohmann-json3-dev cmake ninja-build dpkg-dev
           googletest zlib1g-dev libbz2-dev xz-utils lua5.4 imagemagick x11-apps
-          fonts-vlgothic)
+          fonts-vlgothic openssl osslsigncode)
 
 missing=()
 for p in "${packages[@]}"; do

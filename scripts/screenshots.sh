@@ -74,8 +74,9 @@ shot controls-large-font controls --font "DejaVu Sans" 11
 shot controls-ja-font controls --font "VL Gothic" 9
 rm -rf "$scratch"
 
-# The wizard of real packages: every page the walk reaches, in English, in
-# German, with a large dialog font and with a Japanese one.
+# The wizard of real packages: every page the walk reaches (and the agreement
+# window its license page opens), in English, in German, with a large dialog
+# font (its license in rich text) and with a Japanese one.
 walk=$build/win32/wizard-walk
 walker=$build/win32/tests/wizard/walk/wizard_walk.exe
 "$here/scripts/wizard-packages.sh" "$walk" >/dev/null

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the packages the wizard tests and pictures walk, from the demo
 # project: demo (language dialog, license), components (types, components,
-# exclusive tasks), password, userinfo, script (events that change the walk).
+# exclusive tasks), password, userinfo, script (events that change the walk),
+# pages (one script page of each class, the vendor functions appended; its
+# script is in the ANSI code page, as a package's script text is).
 #   usage: scripts/wizard-packages.sh OUTDIR
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,6 +13,8 @@ pack=$build/native/tools/pack/orvo-pack
 mkdir -p "$out"
 rm -rf "$out/files"; cp -r "$here/examples/demo/files" "$out/files"
 cp "$here/tests/wizard/walk/packages/walk.pas" "$out/walk.pas"
+cat "$here/tests/wizard/walk/packages/pages.pas" "$here/tests/scripts/lib/vendor-functions.pas" |
+  iconv -f UTF-8 -t WINDOWS-1252 >"$out/pages.pas"
 python3 - "$here/examples/demo/demo.json" "$out" <<'PY'
 import copy, json, sys
 base = json.load(open(sys.argv[1]))
@@ -41,21 +45,24 @@ def userinfo(p):
     p["Header"]["DefaultUserInfoOrg"] = "Orvo Org"
 variant("userinfo", userinfo)
 variant("script", lambda p: p.update({"Script": "walk.pas"}))
+variant("pages", lambda p: p.update({"Script": "pages.pas"}))
 # For the pictures: every page of the components package with a large dialog
-# font, and with a Japanese one.
-def font(name, size):
+# font (and a license in rich text), and with a Japanese one.
+rich_license = (r"{\rtf1\ansi\deff0{\fonttbl{\f0\fswiss Tahoma;}}{\colortbl;\red192\green0\blue0;}\f0\fs16"
+                r"{\b\fs20 Demo license agreement}\par\par Rich text: {\b bold}, {\i italic}, {\cf1 red}.\par}")
+def font(name, size, license="Demo license agreement."):
     def change(p):
         components(p)
-        p["Header"]["LicenseText"] = "Demo license agreement."
+        p["Header"]["LicenseText"] = license
         p["Header"]["Options"] += ["UserInfoPage"]
         for lang in p["LanguageEntries"]:
             lang["DialogFontName"] = name
             lang["DialogFontSize"] = size
     return change
-variant("largefont", font("DejaVu Sans", 11))
+variant("largefont", font("DejaVu Sans", 11, rich_license))
 variant("jafont", font("VL Gothic", 9))
 PY
-for name in demo components password userinfo script largefont jafont; do
+for name in demo components password userinfo script pages largefont jafont; do
   "$pack" build "$out/$name.json" -o "$out/$name" >"$out/$name.pack.log" 2>&1 ||
     { cat "$out/$name.pack.log" >&2; exit 1; }
 done

@@ -466,7 +466,14 @@ void RegisterStandardClasses(TScriptRuntime& rt) {
       return true;
     }
     if (runtime->ClassIs(c.SelfClass(), kBitmap)) {
-      *SelfAs<TScriptBitmap>(c, kBitmap) = *ArgAs<TScriptBitmap>(c, 0, kBitmap);
+      // the picture only: a control's bitmap stays tied to its control
+      auto* self = SelfAs<TScriptBitmap>(c, kBitmap);
+      const auto* src = ArgAs<TScriptBitmap>(c, 0, kBitmap);
+      if (src == self) return true;
+      self->data = src->data;
+      self->width = src->width;
+      self->height = src->height;
+      if (self->changed) self->changed();
       return true;
     }
     throw Exception("Cannot assign");
@@ -587,10 +594,13 @@ void RegisterStandardClasses(TScriptRuntime& rt) {
       int& field = m == "WIDTH" ? b->width : b->height;
       if (v != field) b->data.clear();
       field = v;
+      if (b->changed) b->changed();
     } else if (m == "HEIGHT" && get) c.SetResultInt(b->height);
     else if (m == "EMPTY" && get) c.SetResultBool(b->width == 0 || b->height == 0);
-    else if (m == "LOADFROMFILE" && kind == TMemberKind::Method) b->LoadFromBytes(ReadFile(c.Str(0)));
-    else if (m == "SAVETOFILE" && kind == TMemberKind::Method) {
+    else if (m == "LOADFROMFILE" && kind == TMemberKind::Method) {
+      b->LoadFromBytes(ReadFile(c.Str(0)));
+      if (b->changed) b->changed();
+    } else if (m == "SAVETOFILE" && kind == TMemberKind::Method) {
       if (b->data.empty()) throw Exception("Bitmap is empty");
       WriteFile(c.Str(0), b->data);
     } else return false;

@@ -9,6 +9,7 @@
 // members work on any TScriptStrings. Likewise a TBitmap is a TScriptBitmap*.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,9 @@ private:
 struct TScriptBitmap {
   std::string data;  // the whole ".bmp" file; empty for an empty bitmap
   int width = 0, height = 0;
+  // Called after a script changed the picture (loaded, resized or assigned
+  // it): a bitmap that belongs to a control shows the new picture there.
+  std::function<void()> changed;
   // Checks the file header and takes the size from it ("Bitmap image is not valid").
   void LoadFromBytes(const std::string& bytes);
 };

@@ -31,6 +31,7 @@
 #include "setup/SetupEntryConditions.h"
 #include "setup/SetupSession.h"
 #include "setup/ShellFolders.h"
+#include "setup/ToolbarCompatibilityCheck.h"
 #include "win/Application.h"
 #include "win/CryptLibrary.h"
 #include "win/DecompressLibrary.h"
@@ -422,8 +423,12 @@ void InitSetupSession(const TCommandLine& cmdLine, const std::string& cmdTail, c
 
   // 22. The partner toolbar offer.
   ToolbarOffer = {};
-  if (h.ToolbarOfferEnabled && !InitSwitches.NoGoogle)
-    Log("Toolbar offer: not offered (the compatibility check is not available in this build).");
+  if (h.ToolbarOfferEnabled && !InitSwitches.NoGoogle) {
+    const TToolbarCheckResult check = ToolbarCompatibilityCheck();
+    ToolbarOffer.CheckRan = true;
+    ToolbarOffer.Offered = check.Offered;
+    ToolbarOffer.Reasons = check.Reasons;
+  }
 }
 
 }  // namespace orvo

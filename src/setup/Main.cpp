@@ -9,6 +9,7 @@
 #include "setup/AppExceptionHandler.h"
 #include "setup/InitSetupSession.h"
 #include "setup/MainForm.h"
+#include "setup/MainFormScriptClass.h"
 #include "setup/Logging.h"
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
@@ -59,6 +60,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   InstallSysErrorMessage();
   // Scripts reach the UI layer, the wizard and their own pages through these.
   InstallWizardScriptClasses();
+  InstallMainFormScriptClass();
 
   // Block A: error mode, ghosting, run mode and the hand-over to the
   // uninstaller and registration programs.

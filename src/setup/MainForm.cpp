@@ -85,6 +85,7 @@ TMainForm* MainForm() { return mainForm; }
 
 TMainForm::TMainForm() : TSetupForm(nullptr), host_(std::make_unique<THost>(*this)) {
   mainForm = this;
+  MainFormExists = true;
   SetColor(kNavy);
   SetCaption(Utf8ToWide(FmtSetupMessage1(msgSetupWindowTitle, ExpandedAppName)));
   if (HeaderOption(TSetupHeaderOption::WindowVisible)) {
@@ -112,6 +113,7 @@ TMainForm::~TMainForm() {
   wizard_.reset();
   if (TApplication::Instance().MainForm() == this) TApplication::Instance().SetMainForm(nullptr);
   MainFormWnd = nullptr;
+  MainFormExists = false;
   mainForm = nullptr;
 }
 
@@ -274,7 +276,8 @@ void TMainForm::ShowAbout() {
       "Scripts run on Orvo's own Pascal Script runtime.";
   const std::string note = FmtSetupMessage(msgAboutSetupNote, {});
   if (!note.empty()) text += "\r\n\r\n" + note;
-  LoggedMsgBox(text, FmtSetupMessage(msgAboutSetupTitle, {}), mbInformation, MB_OK, false, IDOK);
+  // Only an OK button: a silent run that suppresses boxes answers it rather than waiting.
+  LoggedMsgBox(text, FmtSetupMessage(msgAboutSetupTitle, {}), mbInformation, MB_OK, true, IDOK);
 }
 
 }  // namespace orvo

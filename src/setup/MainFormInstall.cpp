@@ -20,6 +20,7 @@
 #include "setup/ExpandConst.h"
 #include "setup/Logging.h"
 #include "setup/MainForm.h"
+#include "setup/MainFormToolbar.h"
 #include "setup/MsgBox.h"
 #include "setup/RunMode.h"
 #include "setup/SettingsFile.h"
@@ -134,8 +135,9 @@ bool TMainForm::RunInstallStep() {
   // 7. The programs that run before the finished page.
   ProcessRunEntries();
 
-  // 8. The partner toolbar is installed only when it was offered; this build's
-  // compatibility check never offers it (ToolbarOffer.Offered stays false).
+  // 8. The partner toolbar, when the package offers it; its outcome is
+  // recorded and never fails the installation.
+  InstallToolbarIfOffered(*wizard_);
 
   // 9. and 10.
   SetStep(ssPostInstall, true);

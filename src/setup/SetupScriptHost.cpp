@@ -64,7 +64,7 @@ std::string CommaText(const std::vector<std::string>& items) {
 class TSetupScriptHost : public TScriptHost {
 public:
   scriptapi::TScriptModeState ModeState() override {
-    return scriptapi::TScriptModeState{false, WizardFormWnd != nullptr, MainFormWnd != nullptr};
+    return scriptapi::TScriptModeState{false, WizardFormWnd != nullptr, MainFormExists};
   }
   const TLeadByteSet& LeadBytes() override { return SetupData.Header.LeadBytes; }
   TWindowsVersionInfo WindowsVersion() override { return orvo::WindowsVersion; }

@@ -36,6 +36,7 @@ std::string SysUserInfoName, SysUserInfoOrg;
 std::string WizardDirValue, WizardGroupValue, WizardUserInfoName, WizardUserInfoOrg;
 std::string UninstallExeFilename;
 HWND MainFormWnd = nullptr, WizardFormWnd = nullptr;
+bool MainFormExists = false;
 bool RestartSystem = false;
 std::vector<std::string> DeleteFilesAfterInstall, DeleteDirsAfterInstall;
 int WizardSetupType = -1;
@@ -84,6 +85,7 @@ void ResetSetupSessionForTest() {
   WizardUserInfoOrg.clear();
   UninstallExeFilename.clear();
   MainFormWnd = WizardFormWnd = nullptr;
+  MainFormExists = false;
   RestartSystem = false;
   DeleteFilesAfterInstall.clear();
   DeleteDirsAfterInstall.clear();

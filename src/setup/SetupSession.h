@@ -85,6 +85,8 @@ extern std::string SysUserInfoName, SysUserInfoOrg;
 extern std::string WizardDirValue, WizardGroupValue, WizardUserInfoName, WizardUserInfoOrg;
 extern std::string UninstallExeFilename;
 extern HWND MainFormWnd, WizardFormWnd;
+// The main form exists (its window is only made when the package shows it).
+extern bool MainFormExists;
 extern bool RestartSystem;
 extern std::vector<std::string> DeleteFilesAfterInstall, DeleteDirsAfterInstall;
 
@@ -113,10 +115,12 @@ extern std::string FileExtractorPassword;
 // The library handles bound during initialization; freed by deinitialization.
 extern HMODULE DecompressorDLL, DecryptDLL;
 
-// The "Toolbar" offer's outcome of the compatibility check.
+// The "Toolbar" offer's outcome of the compatibility check: fixed at setup
+// start; the reasons (the check's bit set) matter when it was not offered.
 struct TToolbarOffer {
   bool Offered = false;
   bool CheckRan = false;
+  uint32_t Reasons = 0;
 };
 extern TToolbarOffer ToolbarOffer;
 

@@ -157,7 +157,7 @@ TUninstProgressForm::TUninstProgressForm(TComponent* owner, const std::string& t
   if (!icon) icon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
   WizardSmallBitmapImage->SetBitmap(IconBitmap(icon, 32, clWindow));
 
-  // A timer starts once it has its handler.
+  // Each timer starts when its interval is set, its handler already in place.
   updateTimer_ = new TTimer(this);
   updateTimer_->OnTimer = [this](TObject*) { updateAllowed_ = true; };
   updateTimer_->SetInterval(125);

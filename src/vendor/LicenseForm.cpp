@@ -1,5 +1,7 @@
 #include "vendor/LicenseForm.h"
 
+#include "vendor/VxBackground.h"
+
 namespace orvo {
 
 const TClassInfo& TLicenseForm::StaticClass() {
@@ -7,26 +9,16 @@ const TClassInfo& TLicenseForm::StaticClass() {
   return info;
 }
 
-TLicenseForm::TLicenseForm(TComponent* owner, std::function<std::wstring()> currentText,
-                           std::function<void(int)> languageChosen)
-    : TSetupForm(owner), currentText_(std::move(currentText)), languageChosen_(std::move(languageChosen)) {
+TLicenseForm::TLicenseForm(TComponent* owner, TRichEditViewer& source, std::function<void(int)> languageChosen)
+    : TSetupForm(owner), source_(source), languageChosen_(std::move(languageChosen)) {
   SetName(L"LicenseForm");
   SetClientSize(554, 400);
-  ImageBG = new TBitmapImage(this);
-  ImageBG->SetName(L"ImageBG");
-  ImageBG->SetBounds(0, 0, 554, 58);
-  ImageBG->SetParent(this);
-  ImageBGTemplate = new TBitmapImage(this);
-  ImageBGTemplate->SetName(L"ImageBGTemplate");
-  ImageBGTemplate->SetBounds(0, 0, 0, 0);
-  ImageBGTemplate->SetVisible(false);
-  ImageBGTemplate->SetParent(this);
   SelLangLbl = new TNewStaticText(this);
   SelLangLbl->SetName(L"SelLangLbl");
   SelLangLbl->SetAutoSize(true);
   SelLangLbl->SetWordWrap(false);
   SelLangLbl->SetBounds(80, 364, 100, 14);
-  SelLangLbl->Font().SetColor(clWhite);
+  SelLangLbl->SetColor(clWhite);  // on the skin's white body
   SelLangLbl->SetParent(this);
   LangSelectCombo = new TComboBox(this);
   LangSelectCombo->SetName(L"LangSelectCombo");
@@ -48,8 +40,25 @@ TLicenseForm::TLicenseForm(TComponent* owner, std::function<std::wstring()> curr
   CloseTntBtn->SetCancel(true);
   CloseTntBtn->SetModalResult(mrCancel);
   CloseTntBtn->SetParent(this);
+  // The skinned background covers the client area under every other control:
+  // last in the z-order.
+  ImageBG = new TBitmapImage(this);
+  ImageBG->SetName(L"ImageBG");
+  ImageBG->SetBounds(0, 0, 554, 400);
+  ImageBG->SetBackColor(clWhite);
+  ImageBG->SetParent(this);
+  ImageBGTemplate = new TBitmapImage(this);
+  ImageBGTemplate->SetName(L"ImageBGTemplate");
+  ImageBGTemplate->SetBounds(0, 0, 0, 0);
+  ImageBGTemplate->SetVisible(false);
+  ImageBGTemplate->SetParent(this);
   InitializeFont();
   Center();
+}
+
+void TLicenseForm::DrawTitle(HBITMAP icon, const std::wstring& heading) {
+  ImageBG->SetBounds(0, 0, ClientWidth(), ClientHeight());
+  DrawSkinnedTitle(ImageBG, ImageBGTemplate, icon, heading);
 }
 
 void TLicenseForm::Prepare(const std::vector<TLicenseLanguageItem>& items, int selectedItem,
@@ -57,7 +66,7 @@ void TLicenseForm::Prepare(const std::vector<TLicenseLanguageItem>& items, int s
   LangSelectCombo->ClearItems();
   for (const auto& item : items) LangSelectCombo->AddItem(item.Text, item.LanguageIndex);
   LangSelectCombo->SetItemIndex(selectedItem);
-  LicenseMemo->SetCaption(currentText_());
+  LicenseMemo->LoadFrom(source_);
   SetCaption(texts.Title);
   CloseTntBtn->SetCaption(texts.Close);
   SelLangLbl->SetCaption(texts.ReadLicense);
@@ -68,7 +77,7 @@ void TLicenseForm::LangSelectComboChange() {
   const int i = LangSelectCombo->ItemIndex();
   if (i < 0) return;
   languageChosen_(static_cast<int>(LangSelectCombo->ItemData(i)));
-  LicenseMemo->SetCaption(currentText_());
+  LicenseMemo->LoadFrom(source_);
 }
 
 }  // namespace orvo

@@ -8,7 +8,14 @@ namespace orvo {
 
 namespace {
 constexpr size_t kAnswerBufferSize = 8192;
+
+// WinInet reports a receive that waited too long as a time-out or, on some
+// systems, as an aborted connection; Wine's reads pass the socket's own
+// time-out on.
+bool IsTimeout(DWORD error) {
+  return error == ERROR_INTERNET_TIMEOUT || error == ERROR_INTERNET_CONNECTION_ABORTED || error == WSAETIMEDOUT;
 }
+}  // namespace
 
 tVxReporter::tVxReporter(std::wstring url, std::wstring agent, bool browserFallback, TOpenUrlFn openUrl)
     : url_(std::move(url)), agent_(std::move(agent)), browserFallback_(browserFallback), openUrl_(std::move(openUrl)) {}
@@ -20,7 +27,7 @@ tVxReporter::~tVxReporter() {
 
 DWORD tVxReporter::RequestFlags() {
   return INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_COOKIES |
-         INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI;
+         INTERNET_FLAG_NO_AUTH | INTERNET_FLAG_NO_UI | INTERNET_FLAG_NO_AUTO_REDIRECT;
 }
 
 bool tVxReporter::StartSelfFreeing(std::wstring url, std::wstring agent, bool browserFallback, TOpenUrlFn openUrl) {
@@ -65,6 +72,53 @@ void tVxReporter::Fallback() {
   }
 }
 
+// The time-out is set on every handle: systems hand a session's setting down
+// to its connections, Wine takes it from the connection and request only.
+void tVxReporter::SetTimeouts(HINTERNET h) const {
+  DWORD ms = receiveTimeoutMs_;
+  InternetSetOptionW(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
+}
+
+HINTERNET tVxReporter::OpenRequest(HINTERNET session, TInternetHandle& connection) {
+  // The address in its parts (pointers into url_); only web addresses.
+  URL_COMPONENTSW parts{};
+  parts.dwStructSize = sizeof parts;
+  parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
+  if (!InternetCrackUrlW(url_.c_str(), 0, 0, &parts) ||
+      (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) || !parts.lpszHostName ||
+      parts.dwHostNameLength == 0) {
+    outcome_ = roOpenFailed;
+    return nullptr;
+  }
+  const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+  std::wstring object;
+  if (parts.lpszUrlPath) object.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
+  if (parts.lpszExtraInfo) object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+  if (object.empty()) object = L"/";
+
+  connection.Reset(InternetConnectW(session, host.c_str(), parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+  if (!connection) {
+    outcome_ = roOpenFailed;
+    return nullptr;
+  }
+  SetTimeouts(connection.Get());
+  const DWORD flags = RequestFlags() | (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
+  TInternetHandle request(HttpOpenRequestW(connection.Get(), L"GET", object.c_str(), nullptr, nullptr, nullptr, flags, 0));
+  if (!request) {
+    outcome_ = roOpenFailed;
+    return nullptr;
+  }
+  SetTimeouts(request.Get());
+  if (!HttpSendRequestW(request.Get(), nullptr, 0, nullptr, 0)) {
+    outcome_ = IsTimeout(GetLastError()) ? roTimedOut : roOpenFailed;
+    return nullptr;
+  }
+  DWORD status = 0, size = sizeof status;
+  if (HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+    statusCode_ = status;
+  return request.Release();
+}
+
 void tVxReporter::Execute() {
   // 1. A session with the system's preconfigured proxy settings.
   TInternetHandle session(InternetOpenW(agent_.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
@@ -73,10 +127,11 @@ void tVxReporter::Execute() {
     Fallback();
     return;
   }
+  SetTimeouts(session.Get());
   // 2. The address, no extra headers.
-  TInternetHandle request(InternetOpenUrlW(session.Get(), url_.c_str(), nullptr, 0, RequestFlags(), 0));
+  TInternetHandle connection;
+  TInternetHandle request(OpenRequest(session.Get(), connection));
   if (!request) {
-    outcome_ = roOpenFailed;
     Fallback();
     return;
   }
@@ -84,15 +139,22 @@ void tVxReporter::Execute() {
   // not used, and a full buffer ends the reading.
   auto buffer = std::make_unique<char[]>(kAnswerBufferSize);
   size_t used = 0;
-  for (;;) {
+  TOutcome outcome = roAnswerRead;
+  while (used < kAnswerBufferSize) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(kAnswerBufferSize - used);
-    if (!InternetReadFile(request.Get(), buffer.get() + used, want, &got) || got == 0) break;
+    if (!InternetReadFile(request.Get(), buffer.get() + used, want, &got)) {
+      // Wine hands over what came before the time-out with the failure.
+      if (IsTimeout(GetLastError())) outcome = roTimedOut;
+      if (got > 0 && got <= want) bytesRead_ = used + got;
+      break;
+    }
+    if (got == 0) break;
     used += got;
     bytesRead_ = used;
   }
-  outcome_ = roAnswerRead;
-  // 4. Both handles close as they leave scope.
+  outcome_ = outcome;
+  // 4. The handles close as they leave scope, the request first.
 }
 
 }  // namespace orvo

@@ -713,8 +713,10 @@ TTimer::~TTimer() {
 void TTimer::Update() {
   if (id_) TApplication::Instance().RemoveTimer(id_);
   id_ = 0;
-  // A timer runs only once it has a handler, as the VCL's does.
-  if (enabled_ && interval_ > 0 && OnTimer) id_ = TApplication::Instance().AddTimer(this, static_cast<UINT>(interval_));
+  // The system timer runs whenever the timer is enabled, also before it has a
+  // handler: scripts usually assign OnTimer last, after Interval and Enabled,
+  // and the handler member is set without passing through here.
+  if (enabled_ && interval_ > 0) id_ = TApplication::Instance().AddTimer(this, static_cast<UINT>(interval_));
 }
 
 void TTimer::SetEnabled(bool e) {

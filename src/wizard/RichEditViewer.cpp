@@ -41,6 +41,12 @@ DWORD CALLBACK ReadBytes(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* got) {
   return 0;
 }
 
+DWORD CALLBACK WriteBytes(DWORD_PTR cookie, LPBYTE buf, LONG cb, LONG* done) {
+  reinterpret_cast<std::string*>(cookie)->append(reinterpret_cast<const char*>(buf), static_cast<size_t>(cb));
+  *done = cb;
+  return 0;
+}
+
 }  // namespace
 
 const TClassInfo& TRichEditViewer::StaticClass() {
@@ -140,10 +146,35 @@ void TRichEditViewer::SetRTFText(const std::string& bytes) {
   SendMessageW(w, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   // Text that is not rich text goes in again as plain text.
   bool isRtf = bytes.rfind("{\\rtf", 0) == 0;
-  if (!isRtf || !StreamIn(bytes, SF_RTF)) StreamIn(bytes, SF_TEXT);
+  richText_ = isRtf && StreamIn(bytes, SF_RTF);
+  if (!richText_) StreamIn(bytes, SF_TEXT);
+}
+
+std::string TRichEditViewer::RTFText() {
+  std::string out;
+  HWND w = Handle();
+  if (!w || !version_) return out;
+  EDITSTREAM es{};
+  es.dwCookie = reinterpret_cast<DWORD_PTR>(&out);
+  es.pfnCallback = &WriteBytes;
+  SendMessageW(w, EM_STREAMOUT, SF_RTF, reinterpret_cast<LPARAM>(&es));
+  if (es.dwError != 0) out.clear();
+  return out;
+}
+
+void TRichEditViewer::LoadFrom(TRichEditViewer& source) {
+  if (source.HoldsRichText() && UseRichEdit()) {
+    const std::string rtf = source.RTFText();
+    if (!rtf.empty()) {
+      SetRTFText(rtf);
+      if (richText_) return;
+    }
+  }
+  SetCaption(source.Text());
 }
 
 void TRichEditViewer::SetCaption(const std::wstring& s) {
+  richText_ = false;
   if (HWND w = HandleIfAllocated(); w && version_) SendMessageW(w, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   TMemo::SetCaption(s);
 }

@@ -21,6 +21,13 @@ public:
   void SetRTFText(const std::string& bytes);
   void SetRTFTextW(const std::wstring& s) { SetRTFText(std::string(s.begin(), s.end())); }
   void SetCaption(const std::wstring& s) override;
+  // Whether the content came in as rich text (SetRTFText with RTF bytes).
+  bool HoldsRichText() const { return richText_; }
+  // The content as RTF bytes (empty when this is not a rich edit window).
+  std::string RTFText();
+  // Shows what `source` shows: its rich text when it holds rich text and both
+  // are rich edit windows, else its plain text (in this viewer's own font).
+  void LoadFrom(TRichEditViewer& source);
   // The URL a click opened last (for tests; the shell is asked as well).
   const std::wstring& LastOpenedLink() const { return lastLink_; }
   bool OpenLinks = true;  // tests turn the shell call off
@@ -38,6 +45,7 @@ private:
   bool StreamIn(const std::string& bytes, unsigned format);
 
   bool useRichEdit_ = true;
+  bool richText_ = false;
   int version_ = 0;
   int loaded_ = 0;  // the library this viewer holds a reference on
   std::wstring lastLink_;

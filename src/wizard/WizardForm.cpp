@@ -163,6 +163,20 @@ TWizardForm* TWizardForm::Current() { return gCurrentWizard; }
 void TWizardForm::CreateControls() {
   CreateFrame();
   CreateInnerPages();
+  // The skinned background covers the client area under every other control:
+  // last in the z-order (WizardSkin.cpp draws it).
+  ImageBG = new TBitmapImage(this);
+  ImageBG->SetName(L"ImageBG");
+  ImageBG->SetBounds(0, 0, kClientWidth, kClientHeight);
+  ImageBG->SetBackColor(clWhite);
+  ImageBG->SetParent(this);
+  ImageBGTemplate = new TBitmapImage(this);
+  ImageBGTemplate->SetName(L"ImageBGTemplate");
+  ImageBGTemplate->SetBounds(0, 0, 0, 0);
+  ImageBGTemplate->SetVisible(false);
+  ImageBGTemplate->SetParent(this);
+  // The inner pages lie on the skin's white body.
+  InnerPage->SetColor(clWhite);
 }
 
 void TWizardForm::CreateFrame() {
@@ -214,9 +228,11 @@ void TWizardForm::CreateFrame() {
   SkipButton->SetVisible(false);
   CancelButton = button(L"CancelButton", 415);
   CancelButton->SetCancel(true);
-  Image3 = new TBitmapImage(this);
+  Image3 = new TTransparentImage(this);
   Image3->SetName(L"Image3");
   Image3->SetBounds(304, 369, 16, 16);
+  Image3->SetParentColor(false);
+  Image3->SetColor(clWhite);  // it lies on the skin's white body
   Image3->SetVisible(false);
   Image3->SetParent(this);
   NextButton->OnClick = [this](TObject*) { NextButtonClick(); };
@@ -280,17 +296,6 @@ void TWizardForm::CreateFrame() {
   InnerNotebook->SetName(L"InnerNotebook");
   InnerNotebook->SetBounds(40, 70, 420, 276);
   InnerNotebook->SetParent(InnerPage);
-  // The title band lies under its labels and image: last in the z-order.
-  ImageBG = new TBitmapImage(this);
-  ImageBG->SetName(L"ImageBG");
-  ImageBG->SetBounds(0, 0, 500, 58);
-  ImageBG->SetBackColor(clWindow);
-  ImageBG->SetParent(InnerPage);
-  ImageBGTemplate = new TBitmapImage(this);
-  ImageBGTemplate->SetName(L"ImageBGTemplate");
-  ImageBGTemplate->SetBounds(0, 0, 0, 0);
-  ImageBGTemplate->SetVisible(false);
-  ImageBGTemplate->SetParent(InnerPage);
 }
 
 void TWizardForm::CreateInnerPages() {
@@ -476,8 +481,8 @@ void TWizardForm::CreateInnerPages() {
   InfoAfterMemo->SetScrollBars(ssVertical);
   InfoAfterMemo->SetParent(InfoAfterPage);
 
-  // The offer page's slot; its face comes with the partner offer.
   CustomInfoPage = NewInnerPage(L"CustomInfoPage");
+  CreateOfferFace();
 }
 
 void TWizardForm::LoadImages() {
@@ -505,6 +510,7 @@ void TWizardForm::LoadImages() {
   WizardSmallBitmapImage->SetStretch(stretch);
   WizardSmallBitmapImage->SetBitmap(small);
   BrandImage->SetBitmap(WizardImageBitmap(SetupData.WizardImages[0], true));
+  LoadSkinImages();
   if (PreparingErrorBitmapImage->LoadFromResource(L"STOPIMAGE")) {
     PreparingErrorBitmapImage->SetReplaceColor(RGB(0, 0, 255));
     PreparingErrorBitmapImage->SetReplaceWithColor(clBtnFace);

@@ -13,6 +13,7 @@
 #include "formats/SetupEntries.h"
 #include "vendor/LicenseForm.h"
 #include "vendor/LicenseSentence.h"
+#include "vendor/VxBackground.h"
 #include "wizard/BitmapImage.h"
 #include "wizard/NewCheckListBox.h"
 #include "wizard/NewNotebook.h"
@@ -57,7 +58,7 @@ public:
   TBevel* Bevel1;
   TBitmapImage* ImageBG;
   TBitmapImage* ImageBGTemplate;
-  TBitmapImage* Image3;
+  TTransparentImage* Image3;
   TButton* BackButton;
   TButton* NextButton;
   TButton* CancelButton;
@@ -86,8 +87,8 @@ public:
   TRadioButton* LicenseNotAcceptedRadio;
   TNewStaticText* LangSelLabel;
   TComboBox* ComboBox1;
-  TBitmapImage* Image1;
-  TBitmapImage* Image2;
+  TTransparentImage* Image1;
+  TTransparentImage* Image2;
   TCheckBox* CBLicense;
   TNewStaticText* AgreementFrase1;
   TNewStaticText* AgreementFrase2;
@@ -176,8 +177,22 @@ public:
   TNewNotebookPage* InfoAfterPage;
   TNewStaticText* InfoAfterClickLabel;
   TRichEditViewer* InfoAfterMemo;
-  // ---- the offer (its face comes with the vendor pages)
+  // ---- the offer (its face: WizardToolbarOffer.cpp)
   TNewNotebookPage* CustomInfoPage;
+  TBitmapImage* CustomInfoImage;
+  TNewStaticText* FeaturesLbl;
+  TNewStaticText* FeatureLbl1;
+  TNewStaticText* FeatureLbl2;
+  TNewStaticText* FeatureLbl3;
+  TShape* DotShape1;
+  TShape* DotShape2;
+  TShape* DotShape3;
+  TCheckBox* InstallGoogleRBtn;
+  TNewStaticText* HintLbl;
+  TNewStaticText* NoteLbl;
+  TNewStaticText* GoogleTermsLink;
+  TNewStaticText* GooglePrivacyLink;
+  TNewStaticText* AndLbl;
   // ---- finished
   TBitmapImage* WizardBitmapImage2;
   TNewStaticText* FinishedHeadingLabel;
@@ -229,6 +244,39 @@ public:
   using TAgreementWindowFn = void (*)(TLicenseForm& form);
   static TAgreementWindowFn AgreementWindowFunction;
 
+  // ---- skinned background (WizardSkin.cpp)
+  // Draws the current page's title into ImageBG, which covers the client area
+  // under every control, and cuts the inner pages to the frame's body so the
+  // title band shows above them. Run each time a page is activated.
+  void DrawPageTitle();
+
+  // ---- the toolbar offer (WizardToolbarOffer.cpp)
+  // The offer's language code from the license page's language combo (the
+  // active language while nothing is chosen there); with fallback for URLs
+  // and file names.
+  std::string ToolbarLanguage(bool withFallback) const;
+  // The offer page's texts, layout and banner, run each time it shows.
+  void CustomInfoPageEnter();
+  // Remembers the check box as the user's choice ("GTDefault").
+  void CustomInfoPageExit();
+  // The addresses behind the two links.
+  std::wstring GoogleTermsUrl() const;
+  std::wstring GooglePrivacyUrl() const;
+  // The offer page's visible size, which its layout keeps to.
+  int OfferPageWidth() const;
+  int OfferPageHeight() const;
+  // ---- the toolbar installer (WizardGoogleInstaller.cpp)
+  // The local path of the toolbar installer, taken from the package (NT, a
+  // packaged language) or downloaded into the temporary directory with the
+  // installing page's progress and Skip button; empty when there is none (a
+  // failed or skipped download has shown the failure dialog).
+  std::string GetGoogleInstaller();
+  // The last path came from a download: it must pass the signature check.
+  bool GoogleInstallerDownloaded() const { return googleDownloaded_; }
+  void SkipButtonClick();
+  // The failure dialog (not in runs without message boxes: logged there).
+  void ShowGoogleFailedDialog();
+
   // ---- selection (WizardSelection.cpp)
   const TSetupTypeEntry* SelectedSetupType() const;
   // Names (or descriptions, indented by level) of the checked components.
@@ -261,6 +309,7 @@ public:
 
 protected:
   bool CloseQuery() override;
+  void DoShow() override;  // the offer's check box from the user's last choice
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
@@ -271,6 +320,10 @@ private:
   void CreateInnerPages();
   void LoadImages();
   void LoadShellIcons();
+  void LoadSkinImages();
+  // The package's picture numbered from 1 (1 the large wizard image, 2 the
+  // small one); null when the package has none there.
+  static HBITMAP PackageBitmap(int number);
   void ApplyPlacement();
   TNewStaticText* NewLabel(TControl* parent, const wchar_t* name, int l, int t, int w, int h, bool wrap = true);
   TNewNotebookPage* NewInnerPage(const wchar_t* name);
@@ -319,6 +372,8 @@ private:
   void NoIconsCheckClick();
   void LicenseChoiceClick();
   void CreateLicenseFaces();
+  void CreateOfferFace();
+  void LayoutOfferFace();
   void InitializeLicenseTexts();
   void BuildLanguageLists();
   void ChangeLanguage(int index);
@@ -350,6 +405,8 @@ private:
   TPreviousData prev_;
   std::wstring defaultDir_, defaultGroup_;
   std::vector<int> visibleTaskRow_;  // for each visible row, its model row
+  bool toolbarSkip_ = false;       // the Skip dialog's answer, read by the download loop
+  bool googleDownloaded_ = false;
   friend class TWizardPage;
 };
 

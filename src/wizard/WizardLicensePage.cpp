@@ -43,13 +43,6 @@ std::wstring VendorFormatted(const char* key, const char* defaultText) {
   return Replace(Vendor(key, defaultText), L"%1", Utf8ToWide(ExpandedAppName));
 }
 
-// The package image numbered from 1 (1 the large wizard image, 2 the small).
-HBITMAP PackageBitmap(int number) {
-  if (number < 1 || number > static_cast<int>(SetupData.WizardImages.size())) return nullptr;
-  const std::string& bytes = SetupData.WizardImages[number - 1];
-  return bytes.empty() ? nullptr : WizardImageBitmap(bytes, false);
-}
-
 // The language's name as the license-page chooser shows it: the low bytes of
 // the stored UTF-16 units, read as UTF-8.
 std::wstring LicenseComboName(const TSetupLanguageEntry& e) {
@@ -99,11 +92,11 @@ void TWizardForm::CreateLicenseFaces() {
   ComboBox1->SetBounds(125, 150, 160, 21);
   ComboBox1->SetParent(LicensePage);
   ComboBox1->OnChange = [this](TObject*) { ComboBox1Change(); };
-  Image1 = new TBitmapImage(this);
+  Image1 = new TTransparentImage(this);
   Image1->SetName(L"Image1");
   Image1->SetBounds(0, 150, 16, 16);
   Image1->SetParent(LicensePage);
-  Image2 = new TBitmapImage(this);
+  Image2 = new TTransparentImage(this);
   Image2->SetName(L"Image2");
   Image2->SetBounds(0, 200, 16, 16);
   Image2->SetParent(LicensePage);
@@ -183,6 +176,10 @@ void TWizardForm::CreateLicenseFaces() {
   MakeLink(PrivacyLink);
   PrivacyLink->OnClick = [](TObject*) { vxUrls::OpenUrl(vxUrls::PrivacyUrl()); };
   EulaAddon = NewLabel(PanelCBLicense, L"EulaAddon", 40, 24, 10, 14, false);
+
+  // The brand picture is large: it lies under the chooser and the acceptance
+  // line (last in the page's z-order), which would be hidden under it.
+  BrandImage->SetTabOrder(LicensePage->ControlCount() - 1);
 }
 
 // The width and height of `label`'s text in its own font, through the hidden
@@ -362,7 +359,7 @@ void TWizardForm::RebuildFaceWithGoogle() {
     prev = piece;
   }
   // 4.
-  for (TControl* c : std::initializer_list<TControl*>{BrandImage, LangSelLabel, ComboBox1, CBLicense,
+  for (TControl* c : std::initializer_list<TControl*>{BrandImage, LangSelLabel, ComboBox1, CBLicense, Image1, Image2,
                                                       AgreementFrase1, AgreementFrase2, AgreementFrase3})
     c->SetVisible(true);
   EULALink2->SetVisible(s.HasLinks);
@@ -407,14 +404,15 @@ std::vector<TLicenseLanguageItem> TWizardForm::LicenseLanguageItems() const {
 
 void TWizardForm::ShowAgreementWindow() {
   auto* form = new TLicenseForm(
-      this, [this] { return LicenseMemo->Text(); },
-      [](int languageIndex) { WizardScript::SetEULALang(EulaLangFor(languageIndex)); });
+      this, *LicenseMemo, [](int languageIndex) { WizardScript::SetEULALang(EulaLangFor(languageIndex)); });
   struct TFree {
     TLicenseForm* f;
     ~TFree() { delete f; }
   } free{form};
-  // The skinned title with "SI_LicAgreement" over the small wizard image comes
-  // with the skinned backgrounds.
+  {
+    THBitmap icon(WizardImageSection(SetupData.WizardImages[1], false));
+    form->DrawTitle(icon.Get(), Vendor("SI_LicAgreement", "License Agreement"));
+  }
   form->Prepare(LicenseLanguageItems(), ComboBox1->ItemIndex(),
                 {Utf8ToWide(FmtSetupMessage1(msgSetupWindowTitle, ExpandedAppName)),
                  Vendor("SI_ReadLicense", "Read this license agreement in:"), Vendor("SI_Close", "Close")});

@@ -26,8 +26,7 @@ bool HeaderOption(TSetupHeaderOption o) { return SetupData.Header.Options.Has(o)
 
 bool Silent() { return InstallMode != TSetupInstallMode::Normal; }
 
-// The partner offer is made only when its compatibility check offered it;
-// the offer page's face arrives with the vendor pages.
+// The partner offer is made only when its compatibility check offered it.
 bool OfferOn() { return ToolbarOffer.Offered && !InitSwitches.NoGoogle; }
 
 void ShowCurrentException() { TApplication::Instance().HandleException(std::current_exception()); }
@@ -69,6 +68,7 @@ void TWizardForm::ShowPage(int id) {
   FocusFor(id);
   Image3->SetVisible(false);
   if (id == wpLicense) RebuildFaceWithGoogle();
+  if (id == wpCustomInfo) CustomInfoPageEnter();
   try {
     page->Activate();
   } catch (...) {
@@ -198,6 +198,7 @@ void TWizardForm::NextButtonClick() {
   if (!CheckPage(curPageID_)) return;
   offerStep_ = false;
   if (curPageID_ == wpCustomInfo) {
+    CustomInfoPageExit();
     // Continue where the offer came in: after the license page, or after the
     // options page when leaving that page brought the offer (resuming at the
     // license page would lead back to the options page and the offer again).

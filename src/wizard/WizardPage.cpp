@@ -20,7 +20,10 @@ TWizardPage::~TWizardPage() {
 
 void TWizardPage::SetCaption(const std::wstring& s) {
   caption_ = s;
-  if (wizard_->CurPageID() == id_) wizard_->PageNameLabel->SetCaption(s);
+  if (wizard_->CurPageID() != id_) return;
+  wizard_->PageNameLabel->SetCaption(s);
+  // The caption shows in the skinned title: drawn again with the new one.
+  wizard_->DrawPageTitle();
 }
 
 void TWizardPage::SetDescription(const std::wstring& s) {
@@ -44,6 +47,7 @@ int TWizardPage::SurfaceWidth() const {
 
 void TWizardPage::Activate() {
   if (OnActivate) OnActivate(this);
+  wizard_->DrawPageTitle();
 }
 
 bool TWizardPage::BackButtonClick() {

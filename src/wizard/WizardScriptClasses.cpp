@@ -13,6 +13,7 @@
 #include "base/Exception.h"
 #include "base/StrFormat.h"
 #include "base/Utf.h"
+#include "pascal/StandardClasses.h"
 #include "script/ScriptClassBinding.h"
 #include "scriptapi/ScriptDeclarations.h"
 #include "win/Graphics.h"
@@ -29,6 +30,7 @@
 #include "wizard/WizardForm.h"
 #include "wizard/WizardScriptClasses.h"
 #include "wizard/WizardScriptPages.h"
+#include "wizard/WizardImages.h"
 #include "wizard/WizardText.h"
 
 namespace orvo {
@@ -80,21 +82,92 @@ void ResultObject(TNativeCall& c, TObject* o) {
 
 std::wstring WideArg(TNativeCall& c, size_t i) { return AnsiToWide(c.Str(i)); }
 
-// A script procedure value as the UI layer's event handler: called with the
-// sender, only while its runtime exists.
-TEventHandler ScriptEvent(TNativeCall& c, size_t i) {
+// How an event type's arguments (after Sender) travel between the UI layer
+// and the script, one letter each: i integer or enumeration, s set (the shift
+// state's bits), upper case a var parameter the script may change: I integer,
+// C character, B Boolean, S string.
+const char* EventSignature(const std::string& type) {
+  static const std::map<std::string, const char*> kinds = {
+      {"TNotifyEvent", ""},       {"TKeyEvent", "Is"},         {"TKeyPressEvent", "C"},
+      {"TMouseEvent", "isii"},    {"TMouseMoveEvent", "sii"},  {"TCloseQueryEvent", "B"},
+      {"TCloseEvent", "I"},       {"TFolderRenameEvent", "SB"},
+  };
+  auto it = kinds.find(type);
+  return it == kinds.end() ? nullptr : it->second;
+}
+
+pascal::TVar ScriptSlot(const TValue& v, char kind) {
+  switch (kind) {
+    case 's': {
+      // set bit n is the enumeration's ordinal n: ssShift, ssAlt, ssCtrl
+      pascal::TValue r = pascal::MakeNil();
+      r.tag = pascal::TTag::Set;
+      auto* bits = new pascal::TSetValue;
+      bits->bits[0] = static_cast<uint64_t>(v.AsInt());
+      r.o = bits;
+      return pascal::TVar(r, true);
+    }
+    case 'C': {
+      const std::string ch = WideToAnsi(v.AsString());
+      return pascal::TVar(pascal::MakeInt(ch.empty() ? 0 : static_cast<uint8_t>(ch[0])));
+    }
+    case 'B': return pascal::TVar(pascal::MakeInt(v.AsBool() ? 1 : 0));
+    case 'S': return pascal::TVar(pascal::MakeStr(WideToAnsi(v.AsString())), true);
+    default: return pascal::TVar(pascal::MakeInt(v.AsInt()));
+  }
+}
+
+// What the script left in a var parameter's slot, back in the UI layer's terms.
+TValue FromSlot(const pascal::TValue& v, char kind) {
+  const int64_t i = v.tag == pascal::TTag::Int ? v.i : 0;
+  switch (kind) {
+    case 'C': return i ? TValue(AnsiToWide(std::string(1, static_cast<char>(i)))) : TValue(std::wstring());
+    case 'B': return TValue(i != 0);
+    case 'S': {
+      std::string str;
+      if (v.tag == pascal::TTag::Str && v.o) str = pascal::StrOf(v);
+      return TValue(AnsiToWide(str));
+    }
+    default: return TValue(i);
+  }
+}
+
+// A script procedure value as the UI layer's event handler of the event type
+// `type`: called with the sender and the event's arguments, only while its
+// runtime exists; var arguments come back with what the script set.
+TEventHandler ScriptEvent(TNativeCall& c, size_t i, const std::string& type) {
   const pascal::TValue& v = c.Arg(i);
   if (v.tag == pascal::TTag::Nil) return {};
   if (v.tag != pascal::TTag::Proc) throw Exception("Type mismatch");
+  const char* signature = EventSignature(type);
+  if (!signature) throw Exception("Events of type " + type + " cannot be handled by a script");
   pascal::TScriptRuntime* rt = &c.Runtime();
   pascal::TVar proc(v);
-  return [rt, proc](TObject* sender, std::vector<TValue>& args) {
+  const std::string sig = signature;
+  return [rt, proc, sig](TObject* sender, std::vector<TValue>& args) {
     if (!IsAttachedScriptRuntime(rt)) return;
-    if (!args.empty()) throw Exception("This event cannot be handled by a script in this build");
+    if (args.size() != sig.size()) throw Exception("Internal error: the event's arguments do not match its type");
     int cls = -1;
     if (sender)
       for (const TClassInfo* k = &sender->ClassType(); k && cls < 0; k = k->Parent()) cls = rt->ClassIndex(Upper(k->Name()));
-    rt->CallValue(proc.Get(), {pascal::TVar(rt->WrapObject(sender, cls), true)});
+    std::vector<pascal::TVar> slots;
+    slots.reserve(sig.size());
+    for (size_t n = 0; n < sig.size(); ++n) slots.push_back(ScriptSlot(args[n], sig[n]));
+    std::vector<pascal::TVar> call{pascal::TVar(rt->WrapObject(sender, cls), true)};
+    for (size_t n = 0; n < sig.size(); ++n) {
+      if (sig[n] >= 'a') {
+        call.push_back(slots[n]);
+        continue;
+      }
+      pascal::TValue ref = pascal::MakeNil();
+      ref.tag = pascal::TTag::RefS;
+      ref.aux = 0;
+      ref.p = &slots[n].Raw();
+      call.push_back(pascal::TVar(ref));
+    }
+    rt->CallValue(proc.Get(), call);
+    for (size_t n = 0; n < sig.size(); ++n)
+      if (sig[n] < 'a') args[n] = FromSlot(slots[n].Get(), sig[n]);
   };
 }
 
@@ -125,7 +198,7 @@ TValue FromScript(TNativeCall& c, size_t i, const TPropInfo& p) {
     case TPropKind::pkInt: return TValue(c.Int(i));
     case TPropKind::pkString: return TValue(WideArg(c, i));
     case TPropKind::pkObject: return TValue(ObjectArg(c, i));
-    case TPropKind::pkEvent: return TValue(ScriptEvent(c, i));
+    case TPropKind::pkEvent: return TValue(ScriptEvent(c, i, p.Type));
   }
   return TValue();
 }
@@ -160,6 +233,53 @@ std::set<TObject*>& ScriptItemObjects() {
 TMembers& Members() {
   static TMembers m;
   return m;
+}
+
+std::map<std::string, pascal::TNativeHandler>& ExtraFunctions() {
+  static std::map<std::string, pascal::TNativeHandler> f;
+  return f;
+}
+
+// The picture of a bitmap image as the script's TBitmap: one per image, kept
+// while the image lives; changing it from the script shows the new picture.
+std::map<TBitmapImage*, std::unique_ptr<pascal::TScriptBitmap>>& ImagePictures() {
+  static std::map<TBitmapImage*, std::unique_ptr<pascal::TScriptBitmap>> m;
+  return m;
+}
+
+void ShowPicture(TBitmapImage& image, const pascal::TScriptBitmap& pic) {
+  if (pic.data.empty()) {
+    image.SetBitmap(BlankBitmap(pic.width, pic.height));
+    return;
+  }
+  HBITMAP bmp = BitmapFromFileImage(pic.data);
+  if (!bmp) throw Exception("Bitmap image is not valid");
+  image.SetBitmap(bmp);
+}
+
+pascal::TScriptBitmap& PictureOf(TBitmapImage& image) {
+  auto& slot = ImagePictures()[&image];
+  if (!slot) {
+    slot = std::make_unique<pascal::TScriptBitmap>();
+    TBitmapImage* img = &image;
+    pascal::TScriptBitmap* pic = slot.get();
+    pic->changed = [img, pic] { ShowPicture(*img, *pic); };
+  }
+  // the image's current picture (the engine may have given it another one)
+  pascal::TScriptBitmap& pic = *slot;
+  BITMAP info{};
+  if (image.Bitmap() && GetObjectW(image.Bitmap(), sizeof info, &info)) {
+    const std::string bytes = FileImageOfBitmap(image.Bitmap());
+    if (!bytes.empty() && bytes != pic.data) {
+      pic.data = bytes;
+      pic.width = info.bmWidth;
+      pic.height = info.bmHeight;
+    }
+  } else if (!pic.data.empty()) {
+    pic.data.clear();
+    pic.width = pic.height = 0;
+  }
+  return pic;
 }
 
 void Add(const char* cls, const char* member, TMember f) { Members()[Upper(cls) + "." + Upper(member)] = std::move(f); }
@@ -239,7 +359,7 @@ void AddPageMembers() {
   Add("TWizardPage", "OnActivate", [](TNativeCall& c, TMemberKind k) {
     auto& p = SelfAs<TWizardPage>(c);
     if (k != TMemberKind::SetProperty) throw Exception("An event property cannot be read");
-    TEventHandler h = ScriptEvent(c, 0);
+    TEventHandler h = ScriptEvent(c, 0, "TNotifyEvent");
     p.OnActivate = h ? TWizardPageNotifyEvent([h](TWizardPage* page) {
       std::vector<TValue> none;
       h(static_cast<TObject*>(page), none);
@@ -382,6 +502,27 @@ void AddPageMembers() {
 }
 
 void AddControlMembers() {
+  Add("TBitmapImage", "Bitmap", [](TNativeCall& c, TMemberKind k) {
+    auto& image = SelfAs<TBitmapImage>(c);
+    if (k == TMemberKind::SetProperty) {
+      // assigning copies the picture; nil empties the image
+      auto* src = static_cast<pascal::TScriptBitmap*>(c.Object(0));
+      if (src && !c.Runtime().ClassIs(c.ObjectClass(0), c.Runtime().ClassIndex("TBITMAP"))) throw Exception("Type mismatch");
+      pascal::TScriptBitmap& pic = PictureOf(image);
+      if (!src) {
+        pic.data.clear();
+        pic.width = pic.height = 0;
+        image.SetBitmap(nullptr);
+      } else if (src != &pic) {
+        pic.data = src->data;
+        pic.width = src->width;
+        pic.height = src->height;
+        ShowPicture(image, pic);
+      }
+    } else {
+      c.SetResultObject(&PictureOf(image), "TBitmap");
+    }
+  });
   Add("TNewCheckListBox", "AddCheckBox", [](TNativeCall& c, TMemberKind) {
     c.SetResultInt(SelfAs<TNewCheckListBox>(c).AddCheckBox(WideArg(c, 0), WideArg(c, 1), static_cast<int>(c.Int(2)),
                                                            c.Bool(3), c.Bool(4), c.Bool(5), c.Bool(6), c.Object(7)));
@@ -513,6 +654,7 @@ TWizardForm& Wizard() {
 }
 
 void AddFactories(scriptapi::TScriptImplementations& impls, std::shared_ptr<TScriptHost>) {
+  for (const auto& [name, f] : ExtraFunctions()) impls[name] = f;
   impls["WIZARDFORM"] = [](TNativeCall& c) {
     ResultObject(c, &Wizard());
     return true;
@@ -606,7 +748,27 @@ void AddFactories(scriptapi::TScriptImplementations& impls, std::shared_ptr<TScr
   };
 }
 
+void EnsureMembers() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  AddWizardMembers();
+  AddPageMembers();
+  AddControlMembers();
+}
+
 }  // namespace
+
+void AddScriptClassMember(const std::string& cls, const std::string& member, TScriptClassMember f) {
+  EnsureMembers();
+  Add(cls.c_str(), member.c_str(), std::move(f));
+}
+
+void AddScriptClassFunction(const std::string& upperName, pascal::TNativeHandler f) {
+  ExtraFunctions()[upperName] = std::move(f);
+}
+
+void SetScriptResultObject(pascal::TNativeCall& c, TObject* o) { ResultObject(c, o); }
 
 std::vector<std::string> UnboundScriptClassMembers() {
   InstallWizardScriptClasses();
@@ -652,17 +814,20 @@ void InstallWizardScriptClasses() {
                    &TOutputMsgWizardPage::StaticClass, &TOutputMsgMemoWizardPage::StaticClass,
                    &TOutputProgressWizardPage::StaticClass})
     cls();
-  if (Members().empty()) {
-    AddWizardMembers();
-    AddPageMembers();
-    AddControlMembers();
-  }
+  EnsureMembers();
   TScriptClassBinding b;
   b.classHandler = ClassHandler;
   b.addFunctions = AddFactories;
   SetScriptClassBinding(std::move(b));
   SetComponentFreedHook([](TComponent* c) {
     ScriptItemObjects().erase(static_cast<TObject*>(c));
+    if (auto* image = dynamic_cast<TBitmapImage*>(c)) {
+      auto it = ImagePictures().find(image);
+      if (it != ImagePictures().end()) {
+        NotifyScriptObjectFreed(it->second.get());
+        ImagePictures().erase(it);
+      }
+    }
     NotifyScriptObjectFreed(static_cast<TObject*>(c));
   });
 }

@@ -197,3 +197,105 @@ expect_code 0 "$here/scripts/wine-run.sh" "$drive_c/OrvoDbgEntries/unins000.exe"
   "/LOG=$(winpath "$work/euninstall.log")" >"$work/euninstall.out" 2>&1
 for _ in $(seq 1 150); do [ -e "$drive_c/OrvoDbgEntries" ] || break; sleep 0.1; done
 [ ! -e "$drive_c/OrvoDbgEntries" ] || fail "the debugged installation's folder is still there"
+
+# The wizard on screen: a package whose script starts a timer from
+# InitializeWizard; the timer's handler runs while the wizard is shown (not a
+# silent run), calls a script function and then closes the wizard. The
+# debugger pauses at the call: the application's title starts with
+# "[Paused] ", the wizard is disabled, and afterwards re-enabled, while a form
+# the script itself disabled stays so. Step into stops inside the called
+# function, step over stops at the line after the call.
+sed -e 's/"BaseFilename": "setup"/"BaseFilename": "dbgwizard"/' \
+    -e 's/"AppId": "OrvoDemo"/"AppId": "OrvoDebuggerWizardTest"/' \
+    -e 's|"Compression":|"Script": "wizard.pas",\n  "Compression":|' "$here/examples/demo/demo.json" >"$work/wizard.json"
+# Line numbers matter: the debugger breaks at line 12, the call of Twice (whose body is line 7).
+cat >"$work/wizard.pas" <<'PAS'
+var
+  Timer: TTimer;
+  Held: TSetupForm;
+  Counter: Integer;
+function Twice(N: Integer): Integer;
+begin
+  Result := N * 2;
+end;
+procedure TimerFired(Sender: TObject);
+begin
+  Timer.Enabled := False;
+  Counter := Twice(20);
+  Counter := Counter + 2;
+  Log('Counter is ' + IntToStr(Counter));
+  WizardForm.Close;
+end;
+procedure InitializeWizard;
+begin
+  Held := CreateCustomForm;
+  Held.Caption := 'Held by the script';
+  Held.Show;
+  Held.Enabled := False;
+  Timer := TTimer.Create(WizardForm);
+  Timer.Interval := 300;
+  Timer.OnTimer := @TimerFired;
+end;
+procedure CancelButtonClick(CurPageID: Integer; var Cancel, Confirm: Boolean);
+begin
+  Confirm := False;
+end;
+PAS
+cat "$here/tests/scripts/lib/vendor-functions.pas" >>"$work/wizard.pas"
+expect_ok "$pack" build "$work/wizard.json" -o "$work/wout" >"$work/wpack.out" 2>&1
+require_file "$work/wout/dbgwizard.exe" "$work/wout/dbgwizard.debuginfo"
+debug_wizard() { # name, then the commands after the break
+  local name=$1; shift
+  { echo "debuginfo $(winpath "$work/wout/dbgwizard.debuginfo")"; echo 'break 12'; printf '%s\n' "$@"; } >"$work/$name.txt"
+  # Closing the wizard cancels setup before installing: exit code 2.
+  expect_code 2 "$here/scripts/wine-run.sh" "$debugger" "$(winpath "$work/$name.crlf")" "$(winpath "$work/$name.txt")" \
+    "$(winpath "$work/wout/dbgwizard.exe")" /LANG=en "/LOG=$(winpath "$work/$name-setup.crlf")" >"$work/$name.out" 2>&1
+  require_file "$work/$name.crlf"
+  tr -d '\r' <"$work/$name.crlf" >"$work/record"
+}
+debug_wizard step-into windows windows-next-line step-into continue
+order '^hello setup$' '^line 12 pause$' '^paused window "\[Paused\] ' '^step-into$' '^step 7 pause$' \
+  '^next-line window ' '^continue$' '^data 703 Counter is 42$' '^goodbye$' '^engine exit 2$'
+# While paused: the wizard (and every other window of the engine) takes no input.
+expect_grep '^paused window "Orvo Demo Setup" visible=1 enabled=0$' "$work/record"
+expect_grep '^paused window "Held by the script" visible=1 enabled=0$' "$work/record"
+expect_no_grep '^paused window .* enabled=1$' "$work/record"
+# After the pause: the title is back, the wizard takes input again, and the
+# form the script disabled is still disabled.
+expect_grep '^next-line window "Orvo Demo Setup" visible=1 enabled=1$' "$work/record"
+expect_grep '^next-line window "Held by the script" visible=1 enabled=0$' "$work/record"
+expect_no_grep '^next-line window "\[Paused\] ' "$work/record"
+expect_grep '^foreground$' "$work/record"
+debug_wizard step-over step-over continue
+order '^hello setup$' '^line 12 pause$' '^step-over$' '^step 13 pause$' '^continue$' '^data 703 Counter is 42$' \
+  '^goodbye$' '^engine exit 2$'
+# Stepping over the call runs Twice without stopping in it.
+expect_no_grep '^step 7' "$work/record"
+
+# A [Run] entry of an installation by Setup itself: each run entry is
+# reported with its section (7) and its place among the run entries, and the
+# debugger can pause before one.
+rm -rf "${drive_c:?}/OrvoDbgRun"
+python3 - "$here/examples/demo/demo.json" "$work/run.json" <<'PY'
+import json, sys
+p = json.load(open(sys.argv[1]))
+p["Output"]["BaseFilename"] = "dbgrun"
+p["Header"]["AppId"] = "OrvoDebuggerRunTest"
+p["RunEntries"] = [{"Filename": "{cmd}", "Parameters": "/C exit 0", "Wait": 0, "Options": []},
+                   {"Filename": "{cmd}", "Parameters": "/C exit 0", "Wait": 0, "Options": []}]
+json.dump(p, open(sys.argv[2], "w"))
+PY
+(cd "$here/examples/demo" && expect_ok "$pack" build "$work/run.json" -o "$work/rout") >"$work/rpack.out" 2>&1
+require_file "$work/rout/dbgrun.exe"
+printf '%s\n' 'breakentry 7 1' 'eval-const {app}' continue >"$work/rundebug.txt"
+expect_code 0 "$here/scripts/wine-run.sh" "$debugger" "$(winpath "$work/runrecord.crlf")" "$(winpath "$work/rundebug.txt")" \
+  "$(winpath "$work/rout/dbgrun.exe")" '/DIR=C:\OrvoDbgRun' /VERYSILENT /SUPPRESSMSGBOXES \
+  "/LOG=$(winpath "$work/runsetup.crlf")" >"$work/rundebugger.out" 2>&1
+require_file "$work/runrecord.crlf"
+tr -d '\r' <"$work/runrecord.crlf" >"$work/record"
+order '^hello setup$' '^entry 1 0$' '^data 702 C:\\OrvoDbgRun\\unins000\.exe$' '^entry 7 0$' '^entry 7 1 pause$' \
+  '^data 700 C:\\OrvoDbgRun$' '^continue$' '^goodbye$' '^engine exit 0$'
+expect_code 0 "$here/scripts/wine-run.sh" "$drive_c/OrvoDbgRun/unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES \
+  "/LOG=$(winpath "$work/rununinstall.log")" >"$work/rununinstall.out" 2>&1
+for _ in $(seq 1 150); do [ -e "$drive_c/OrvoDbgRun" ] || break; sleep 0.1; done
+[ ! -e "$drive_c/OrvoDbgRun" ] || fail "the debugged installation's folder is still there"

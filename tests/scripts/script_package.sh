@@ -20,6 +20,7 @@ orvo_wine_prefix
 cp -r "$here/examples/demo/files" "$work/files"
 sed -e 's/"BaseFilename": "setup"/"BaseFilename": "scriptpkg"/' \
     -e 's/"AppId": "OrvoDemo"/"AppId": "OrvoScriptPackage"/' \
+    -e 's/"DefaultDirName": "{pf}\\\\Orvo Demo"/"DefaultDirName": "{pf}\\\\Orvo Script Package"/' \
     -e 's|"Compression":|"Script": "setup.pas",\n  "Compression":|' "$here/examples/demo/demo.json" >"$work/pkg.json"
 cat >"$work/setup.pas" <<'PAS'
 function GetTickCount: Cardinal;
@@ -48,11 +49,23 @@ expect_no_grep 'warning: ' "$work/pack.out"
 engine=$work/out/scriptpkg.exe
 require_file "$engine"
 
+# Each run installs; its uninstaller removes it again, so later tests find
+# the prefix as it was.
+app_dir="$WINEPREFIX/drive_c/Program Files/Orvo Script Package"
 run() { # log
   local rc=0
   "$here/scripts/wine-run.sh" "$engine" /VERYSILENT /SUPPRESSMSGBOXES "/LOG=$(winpath "$1.crlf")" >"$1.out" 2>&1 || rc=$?
   echo "$rc" >"$1.rc"
   if [ -f "$1.crlf" ]; then tr -d '\r' <"$1.crlf" >"$1"; fi
+  expect_eq "$rc" 0 "exit code of the run logged in $1"
+  expect_ok "$here/scripts/wine-run.sh" "$app_dir/unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES \
+    "/LOG=$(winpath "$1.uninstall")" >"$1.uninstall.out" 2>&1
+  for _ in $(seq 1 150); do
+    if [ ! -e "$app_dir" ]; then break; fi
+    sleep 0.1
+  done
+  expect_grep 'Removed all\? Yes' "$1.uninstall"
+  if [ -e "$app_dir" ]; then fail "the uninstaller of $1 left $app_dir behind"; fi
 }
 
 wine reg delete 'HKCU\Software\OrvoScriptPackage' /f >/dev/null 2>&1 || true

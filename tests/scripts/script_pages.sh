@@ -65,6 +65,9 @@ begin
   Custom := CreateCustomPage(Memo.ID, 'Custom', 'Empty');
   Progress := CreateOutputProgressPage('Working', 'Wait');
   Log('Pages created: ' + IntToStr(Query.ID) + '..' + IntToStr(Progress.ID));
+  // the main form exists (no background window is shown): its About box
+  MainForm.ShowAboutBox;
+  if MainForm <> nil then Log('About box shown');
 end;
 
 function NextButtonClick(CurPageID: Integer): Boolean;
@@ -86,6 +89,8 @@ expect_code 0 run "$work/pages.log" pages
 require_file "$work/pages.log"
 expect_no_grep 'Script error' "$work/pages.log"
 expect_grep 'Pages created: 100\.\.107$' "$work/pages.log"
+expect_grep 'Orvo Setup version [0-9]' "$work/pages.log"
+expect_grep 'About box shown$' "$work/pages.log"
 # In order, each once.
 sed -n 's/.*\(Next on .*\)$/\1/p' "$work/pages.log" >"$work/pages.next"
 printf '%s\n' 'Next on query: Ada/pw' 'Next on option: 1' 'Next on dir: C:\OrvoPagesData' \

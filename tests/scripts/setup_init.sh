@@ -80,6 +80,14 @@ uninstall_demo() {
     >"$log.out" 2>&1 || fail "the uninstaller of the $1 run failed"
   for _ in $(seq 1 150); do grep -q 'Log closed\.' "$log" 2>/dev/null && break; sleep 0.1; done
   expect_grep 'Removed all\? Yes' "$log"
+  # The uninstaller removes its own program and log after its log closed; the
+  # next installation must not find them (it would take the next number).
+  for _ in $(seq 1 150); do
+    if [ ! -e "$app_dir/unins000.exe" ] && [ ! -e "$app_dir/unins000.dat" ]; then break; fi
+    sleep 0.1
+  done
+  [ ! -e "$app_dir/unins000.exe" ] || fail "the uninstaller of the $1 run left its program behind"
+  [ ! -e "$app_dir/unins000.dat" ] || fail "the uninstaller of the $1 run left its log behind"
 }
 
 # The variants are written beside a copy of the demo project, whose relative

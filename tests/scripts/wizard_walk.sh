@@ -68,7 +68,8 @@ for d in "Orvo Walk Demo" "Orvo Walk Components"; do
   if [ -e "$drive_c/$d/unins000.exe" ]; then uninstall "$drive_c/$d"; fi
   rm -rf "${drive_c:?}/$d"
 done
-ORVO_WALK_DIR=$(winpath "$work") expect_ok "$here/scripts/wine-run.sh" "$walker"
+# (the script pages are walked under Xvfb by script_pages_gui.sh)
+ORVO_WALK_DIR=$(winpath "$work") expect_ok "$here/scripts/wine-run.sh" "$walker" --gtest_filter=-ScriptPagesWalk.*
 uninstall "$drive_c/Orvo Walk Demo"
 uninstall "$drive_c/Orvo Walk Components"
 echo "wizard_walk: all cases passed"

@@ -15,6 +15,9 @@
 //   forge                   while paused: a second process sends requests in its own name
 //   step-over | step-into | continue   end the pause
 //   detach                  while paused: say goodbye to the engine
+//   windows                 while paused: record the engine's top-level windows
+//                           (title, visible, enabled; the application window too)
+//   windows-next-line       record them again at the next line the engine reports
 // The commands after a break run, in order, at each pause until one ends it.
 // Exit code: the engine's, or 2 when the debugger itself failed.
 #include <windows.h>
@@ -45,6 +48,7 @@ std::vector<std::pair<unsigned, unsigned>> EntryBreaks;
 bool Stepping = false;  // the last pause ended with a step: stop at the next line
 bool Paused = false;
 bool HelloSeen = false, GoodbyeSeen = false;
+bool WindowsAtNextLine = false;
 std::string ExePath;
 
 void Write(const std::string& line) {
@@ -103,6 +107,25 @@ std::string VariableRecord(uint32_t kind, uint32_t proc, uint32_t index, const s
   return r;
 }
 
+// One line per titled top-level window of the engine's thread: "PREFIX window
+// "TITLE" visible=0|1 enabled=0|1". The text is read without a message, so
+// this also works while the engine waits for an answer from us.
+BOOL CALLBACK WriteWindow(HWND wnd, LPARAM prefix) {
+  wchar_t title[256];
+  const int n = ::InternalGetWindowText(wnd, title, 256);
+  if (n <= 0 || wnd == Client) return TRUE;
+  char text[512];
+  const int len = ::WideCharToMultiByte(CP_UTF8, 0, title, n, text, sizeof text, nullptr, nullptr);
+  Write(std::string(reinterpret_cast<const char*>(prefix)) + " window \"" + std::string(text, len > 0 ? len : 0) +
+        "\" visible=" + (::IsWindowVisible(wnd) ? "1" : "0") + " enabled=" + (::IsWindowEnabled(wnd) ? "1" : "0"));
+  return TRUE;
+}
+
+void WriteWindows(const char* prefix) {
+  const DWORD thread = ::GetWindowThreadProcessId(Client, nullptr);
+  if (thread) ::EnumThreadWindows(thread, WriteWindow, reinterpret_cast<LPARAM>(prefix));
+}
+
 // Waits for a process while answering messages (the engine keeps sending).
 DWORD WaitWithMessages(HANDLE process, DWORD timeoutMs) {
   const DWORD start = ::GetTickCount();
@@ -159,6 +182,14 @@ void RunPauseCommands() {
       Write("eval-raw " + Arg(cmd, 1) + " result=" + std::to_string(r));
     } else if (word == "forge") {
       Forge();
+    } else if (word == "windows") {
+      // The engine answers a sent message only from its pause loop, which it
+      // enters after disabling its windows.
+      DWORD_PTR r;
+      ::SendMessageTimeoutA(Client, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+      WriteWindows("paused");
+    } else if (word == "windows-next-line") {
+      WindowsAtNextLine = true;
     } else if (word == "step-over" || word == "step-into" || word == "continue") {
       Write(word);
       Stepping = word != "continue";
@@ -220,6 +251,10 @@ LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       for (unsigned b : Breaks) stop = stop || b == line;
       if (stop) Stepping = false;
       Write(std::string(msg == kStepped ? "line " : "step ") + std::to_string(line) + (stop ? " pause" : ""));
+      if (WindowsAtNextLine) {
+        WindowsAtNextLine = false;
+        WriteWindows("next-line");
+      }
       return stop ? Pause() : 0;
     }
     case kException:

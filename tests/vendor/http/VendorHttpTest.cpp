@@ -253,3 +253,50 @@ TEST(VendorHttp, OneRequestPerReport) {
   Sleep(300);
   EXPECT_EQ(ReadRecords().Count(path), 2);
 }
+
+// A redirection is read as the answer and never followed, to this server or
+// another one: the target is never asked.
+TEST(VendorHttp, RedirectionsAreNotFollowed) {
+  struct Case {
+    const wchar_t* version;
+    std::string neverAsked;  // a request path, or "silent-got <path>"
+  } cases[] = {{L"redirect-here", "/ui/0/redirected/en/getnewestversion"},
+               {L"redirect-away", "silent-got /ui/0/away/en/getnewestversion"}};
+  for (const Case& c : cases) {
+    vxUrls::SetVersionAndLanguage(c.version, L"en");
+    tVxReporter r(vxUrls::NewestVersionUrl(), kAgent, false);
+    ASSERT_TRUE(r.Start());
+    ASSERT_TRUE(r.WaitFor(15000)) << WideToUtf8(c.version);
+    EXPECT_EQ(r.Outcome(), tVxReporter::roAnswerRead) << WideToUtf8(c.version);
+    EXPECT_EQ(r.StatusCode(), 302u) << WideToUtf8(c.version);
+    EXPECT_EQ(r.BytesRead(), 5u) << WideToUtf8(c.version);
+    Sleep(300);
+    const TRecords rec = ReadRecords();
+    EXPECT_EQ(rec.Count("/ui/0/" + WideToUtf8(c.version) + "/en/getnewestversion"), 1);
+    EXPECT_EQ(rec.Find(c.neverAsked), nullptr) << WideToUtf8(c.version);
+    EXPECT_FALSE(rec.HasEvent(c.neverAsked)) << WideToUtf8(c.version);
+  }
+}
+
+// A server that stops sending, before its answer or inside it, ends the
+// request after the receive time-out; one that never answered counts as a
+// request that could not be made (the browser fallback opens it).
+TEST(VendorHttp, AServerThatStopsSendingEndsAfterTheReceiveTimeOut) {
+  struct Case {
+    std::wstring url;
+    size_t bytes;
+    size_t fallbacks;
+  } cases[] = {{L"http://127.0.0.1:" + Env(L"ORVO_SILENT_PORT") + L"/ui/0/quiet/en/getnewestversion", 0, 1},
+               {VendorUiServer() + L"/ui/0/stall/en/getnewestversion", 5, 0}};
+  for (const Case& c : cases) {
+    std::vector<std::wstring> opened;
+    tVxReporter r(c.url, kAgent, true, [&](const std::wstring& u) { opened.push_back(u); });
+    r.SetReceiveTimeout(1000);
+    ASSERT_TRUE(r.Start());
+    // The server holds out for 15 s: ending before that is the time-out's doing.
+    ASSERT_TRUE(r.WaitFor(12000)) << WideToUtf8(c.url) << ": still waiting";
+    EXPECT_EQ(r.Outcome(), tVxReporter::roTimedOut) << WideToUtf8(c.url);
+    EXPECT_EQ(r.BytesRead(), c.bytes) << WideToUtf8(c.url);
+    EXPECT_EQ(opened.size(), c.fallbacks) << WideToUtf8(c.url);
+  }
+}

@@ -9,7 +9,15 @@ path's version step (/ui/0/<version>/<language>/<page>):
   trickle  sends 40 bytes slowly  cookie   sets a cookie
   auth     asks for credentials   big      sends 20000 bytes
   nolength sends a body without a length and closes
+  stall    sends 5 of 40 bytes, then nothing for 15 s
+  redirect-here   302 to /ui/0/redirected/en/getnewestversion on this server
+  redirect-away   302 to the silent port (another server)
   anything else: 200 with a short body.
+Downloads use /dl/<mode>/<file name>:
+  ok       3000 bytes with their length     file     <work>/serve/<file name>
+  404      answers 404                      nolength 2500 bytes without a length
+  short    announces 5000, sends 2000       negative announces -5, sends 700
+  slow     20000 bytes over about 2.5 s     trickle  announces 100000, sends 100 bytes per 50 ms
 Usage: run_with_server.py WORKDIR PROGRAM [ARGS...]
 """
 import http.server
@@ -50,6 +58,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         lines.append("end")
         record(*lines)
         parts = self.path.split("/")
+        if len(parts) > 3 and parts[1] == "dl":
+            return self.download(parts[2], "/".join(parts[3:]))
         mode = parts[3] if len(parts) > 3 else ""
         if mode == "404":
             self.answer(404, b"not here")
@@ -71,6 +81,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             record("trickle-done " + self.path)
+        elif mode == "stall":
+            self.send_response(200)
+            self.send_header("Content-Length", "40")
+            self.end_headers()
+            try:
+                self.wfile.write(b"s" * 5)
+                self.wfile.flush()
+                time.sleep(15)
+            except OSError:
+                pass
+            self.close_connection = True
+        elif mode == "redirect-here":
+            self.answer(302, b"moved", [("Location", "/ui/0/redirected/en/getnewestversion")])
+        elif mode == "redirect-away":
+            where = "http://127.0.0.1:%d/ui/0/away/en/getnewestversion" % silent.getsockname()[1]
+            self.answer(302, b"moved", [("Location", where)])
         elif mode == "cookie":
             self.answer(200, b"ok", [("Set-Cookie", "vxsession=secret; Path=/")])
         elif mode == "auth":
@@ -85,6 +111,46 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
         else:
             self.answer(200, b"3.2.1")
+
+    def download(self, mode, name):
+        body = bytes(i % 251 for i in range(3000))
+        if mode == "ok":
+            self.answer(200, body)
+        elif mode == "file":
+            path = os.path.join(work, "serve", os.path.basename(name))
+            if not os.path.exists(path):
+                return self.answer(404, b"no such file")
+            self.answer(200, open(path, "rb").read())
+        elif mode == "404":
+            self.answer(404, b"not here")
+        elif mode in ("nolength", "short", "negative"):
+            self.send_response(200)
+            if mode == "short":
+                self.send_header("Content-Length", "5000")
+            elif mode == "negative":
+                self.send_header("Content-Length", "-5")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.wfile.write({"nolength": b"n" * 2500, "short": b"s" * 2000, "negative": b"m" * 700}[mode])
+            self.wfile.flush()
+            self.close_connection = True
+        elif mode in ("slow", "trickle"):
+            total, piece, pause = (20000, 1000, 0.125) if mode == "slow" else (100000, 100, 0.05)
+            self.send_response(200)
+            self.send_header("Content-Length", str(total))
+            self.end_headers()
+            sent = 0
+            try:
+                while sent < total:
+                    self.wfile.write(b"t" * piece)
+                    self.wfile.flush()
+                    sent += piece
+                    time.sleep(pause)
+            except OSError:
+                pass
+            record("%s-ended %d %s" % (mode, sent, self.path))
+        else:
+            self.answer(400, b"unknown mode")
 
     def answer(self, code, body, headers=()):
         self.send_response(code)
@@ -139,6 +205,8 @@ env["ORVO_SILENT_PORT"] = str(silent.getsockname()[1])
 env["ORVO_CLOSED_PORT"] = str(closed_port)
 env["ORVO_HTTP_RECORDS"] = winpath(records)
 env["ORVO_HTTP_RELEASE"] = winpath(release)
+env["ORVO_HTTP_SERVE"] = winpath(os.path.join(work, "serve"))
+os.makedirs(os.path.join(work, "serve"), exist_ok=True)
 # Wine passes the environment on to the Windows program.
 env["WINEDEBUG"] = env.get("WINEDEBUG", "-all")
 rc = subprocess.call(sys.argv[2:], env=env)

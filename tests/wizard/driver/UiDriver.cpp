@@ -191,6 +191,11 @@ void MouseMove(HWND wnd, int x, int y) {
   PostMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y));
   Settle(wnd);
 }
+void DoubleClick(HWND wnd, int x, int y) {
+  PostMessageW(wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y));
+  PostMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+  Settle(wnd);
+}
 void MouseClick(HWND wnd, int x, int y) {
   MouseDown(wnd, x, y);
   MouseUp(wnd, x, y);
@@ -208,6 +213,24 @@ void Key(HWND wnd, WORD vk) {
 void KeyToFocus(HWND any, WORD vk) {
   HWND f = FocusOf(any);
   Key(f ? f : any, vk);
+}
+
+void Type(HWND wnd, const std::wstring& text) {
+  // Sent, not posted: a posted key down would also be translated into a
+  // character by the program's message loop, typing each character twice.
+  auto send = [wnd](UINT msg, WPARAM wp, LPARAM lp) {
+    DWORD_PTR r;
+    SendMessageTimeoutW(wnd, msg, wp, lp, SMTO_NORMAL, 5000, &r);
+  };
+  for (wchar_t ch : text) {
+    const SHORT scanned = VkKeyScanW(ch);
+    const WORD vk = scanned == -1 ? 0 : LOBYTE(scanned);
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(vk, 0)) << 16;
+    send(WM_KEYDOWN, vk, 1 | scan);
+    send(WM_CHAR, ch, 1 | scan);
+    send(WM_KEYUP, vk, 1 | scan | static_cast<LPARAM>(0xC0000000u));
+  }
+  Settle(wnd);
 }
 
 void AltKey(HWND wnd, wchar_t ch) {

@@ -58,8 +58,13 @@ void MouseClick(HWND wnd, int x, int y);    // press and release at client x, y
 void MouseDown(HWND wnd, int x, int y);
 void MouseUp(HWND wnd, int x, int y);
 void MouseMove(HWND wnd, int x, int y);
+void DoubleClick(HWND wnd, int x, int y);   // the second press of a double-click, and its release
 void Key(HWND wnd, WORD vk);                // key down and up to a window
 void KeyToFocus(HWND anyWindowOfThread, WORD vk);
+// Types `text` into a window key by key: each character's key down, the
+// character and the key up (the key of the character on this keyboard),
+// handed to the window in that order.
+void Type(HWND wnd, const std::wstring& text);
 void AltKey(HWND wnd, wchar_t ch);          // an accelerator (Alt + character)
 // Lets the program handle what was posted (waits until its queue is idle).
 void Settle(HWND wnd);

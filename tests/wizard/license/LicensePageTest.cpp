@@ -2,11 +2,14 @@
 // acceptance line from the sentence and its links, the update face, the
 // acceptance enabling Next, the language list and its change, and the
 // agreement window in two languages. A stand-in script answers SetEULALang by
-// putting "Agreement <value>" into the wizard's viewer, as a package does.
+// putting "Agreement <value>" into the wizard's viewer, as a package does (or
+// the same as rich text with "bold" in bold).
 #include <windows.h>
+#include <richedit.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,10 @@
 #include "setup/MsgBox.h"
 #include "setup/SetupSession.h"
 #include "vendor/LicenseForm.h"
+#include "vendor/SkinPixels.h"
+#include "vendor/TitleLayout.h"
+#include "vendor/TransparentBitmap.h"
+#include "vendor/VxBackground.h"
 #include "win/Application.h"
 #include "wizard/WizardForm.h"
 
@@ -34,6 +41,7 @@ struct TFakeHost : TWizardHost {
 
 TWizardForm* gWizard = nullptr;
 std::vector<std::string> gEulaCalls;
+bool gRichAgreement = false;  // the stand-in script answers with rich text
 
 struct TFakeScript : TSetupCodeRunner {
   bool FunctionExists(const std::string&) override { return false; }
@@ -48,7 +56,12 @@ struct TFakeScript : TSetupCodeRunner {
   void RunProcedure(const std::string& name, const std::vector<std::string>& params, bool) override {
     if (name != "SetEULALang") return;
     gEulaCalls.push_back(params.at(0));
-    if (gWizard) gWizard->LicenseMemo->SetCaption(L"Agreement " + Utf8ToWide(params.at(0)));
+    if (!gWizard) return;
+    if (gRichAgreement)
+      gWizard->LicenseMemo->SetRTFText("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0 Agreement {\\b bold} " + params.at(0) +
+                                       "}");
+    else
+      gWizard->LicenseMemo->SetCaption(L"Agreement " + Utf8ToWide(params.at(0)));
   }
   bool RunCheckFunction(const std::string&, const TExprParams&) override { return false; }
   void RunCheckProcedure(const std::string&, const TExprParams&) override {}
@@ -78,6 +91,7 @@ protected:
     ResetSetupSessionForTest();
     SetMessageBoxFunction(&QuietBox);
     gEulaCalls.clear();
+    gRichAgreement = false;
     auto& h = SetupData.Header;
     h.AppName = ExpandedAppName = "Test App";
     h.AppVerName = ExpandedAppVerName = "Test App 1.0";
@@ -156,6 +170,24 @@ TEST_F(LicensePage, TheFreshFaceSplitsTheSentenceAroundItsLinks) {
   // The script was asked for the agreement of the active language.
   ASSERT_FALSE(gEulaCalls.empty());
   EXPECT_EQ(gEulaCalls.front(), "en.rtf");
+}
+
+// The brand picture shows at the page's top left, under the chooser and the
+// acceptance line (it is large enough to cover them).
+TEST_F(LicensePage, TheBrandPictureLiesUnderTheChooserAndTheAcceptanceLine) {
+  Make();
+  TWizardForm& w = *gWizard;
+  EXPECT_TRUE(w.BrandImage->Visible());
+  EXPECT_EQ(w.BrandImage->Left(), 0);
+  EXPECT_EQ(w.BrandImage->Top(), 0);
+  ASSERT_GT(w.BrandImage->Height(), w.CBLicense->Top());
+  std::vector<HWND> fromTop;
+  for (HWND h = GetWindow(w.LicensePage->Handle(), GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) fromTop.push_back(h);
+  const auto depth = [&](TControl* c) { return std::find(fromTop.begin(), fromTop.end(), c->Handle()) - fromTop.begin(); };
+  ASSERT_LT(depth(w.BrandImage), static_cast<ptrdiff_t>(fromTop.size()));
+  for (TControl* c : std::initializer_list<TControl*>{w.LangSelLabel, w.ComboBox1, w.Image1, w.Image2, w.CBLicense,
+                                                      w.AgreementFrase1, w.EULALink2, w.AgreementFrase2, w.SECLink2})
+    EXPECT_LT(depth(c), depth(w.BrandImage)) << WideToUtf8(c->Name());
 }
 
 TEST_F(LicensePage, PiecesThatDoNotFitStartANewLine) {
@@ -400,6 +432,201 @@ TEST_F(LicensePage, AVerySilentRunAsksForTheNewestVersionToo) {
   EXPECT_EQ(NewestVersionRequests(), 1);
   SetDebugLogSink(nullptr);
   Debugging = false;
+}
+
+// ---- the agreement window's text and title
+
+// Whether the viewer's characters [from, to) are all bold.
+bool Bold(TRichEditViewer* v, int from, int to) {
+  HWND h = v->Handle();
+  SendMessageW(h, EM_SETSEL, from, to);
+  CHARFORMAT2W cf{};
+  cf.cbSize = sizeof cf;
+  SendMessageW(h, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+  return (cf.dwMask & CFM_BOLD) && (cf.dwEffects & CFE_BOLD);
+}
+
+struct TAgreementSeen {
+  std::wstring textBefore, textAfter;
+  bool boldBefore = false, boldAfter = false, plainBefore = false;
+  bool titleCovers = false;
+  int titleTextPixels = 0;
+};
+TAgreementSeen gAgreement;
+
+int CountBlack(const TDibSection32& d, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) n += (d.Pixel(x, y) & 0xFFFFFF) == 0;
+  return n;
+}
+
+void LookAtAgreementText(TLicenseForm& f) {
+  gAgreement = {};
+  TRichEditViewer* v = f.LicenseMemo;
+  gAgreement.textBefore = v->Text();
+  // "Agreement bold ...": characters 10 to 14 are the word "bold".
+  gAgreement.boldBefore = Bold(v, 10, 14);
+  gAgreement.plainBefore = !Bold(v, 0, 9);
+  f.LangSelectCombo->SetItemIndex(0);
+  f.LangSelectComboChange();
+  gAgreement.textAfter = v->Text();
+  gAgreement.boldAfter = Bold(v, 10, 14);
+  // The skinned title over the whole window, its heading in the band.
+  gAgreement.titleCovers = f.ImageBG->Left() == 0 && f.ImageBG->Top() == 0 &&
+                           f.ImageBG->Width() == f.ClientWidth() && f.ImageBG->Height() == f.ClientHeight();
+  if (f.ImageBG->Bitmap()) {
+    const TDibSection32 d = TDibSection32::CopyOf(f.ImageBG->Bitmap());
+    if (d.Width() == f.ClientWidth() && d.Height() == f.ClientHeight())
+      gAgreement.titleTextPixels = CountBlack(d, kTitleBoxLeft, 10, d.Width() - kTitleBoxRightMargin, 60);
+  }
+}
+
+// Rich text shows as rich text (also after a language change in the window);
+// plain text as plain text. Either way under the skinned title.
+TEST_F(LicensePage, TheAgreementWindowShowsRichTextAsRichText) {
+  SetupData.Header.LanguageOnWelcomePage = true;
+  struct Case {
+    bool rich;
+    const wchar_t* before;
+    const wchar_t* after;
+  } cases[] = {{true, L"Agreement bold en.rtf", L"Agreement bold de.rtf"},
+               {false, L"Agreement en.rtf", L"Agreement de.rtf"}};
+  TWizardForm::AgreementWindowFunction = &LookAtAgreementText;
+  for (const Case& c : cases) {
+    gRichAgreement = c.rich;
+    Make();
+    gWizard->EULALink2->OnClick(gWizard->EULALink2);
+    EXPECT_EQ(gAgreement.textBefore, c.before);
+    EXPECT_EQ(gAgreement.textAfter, c.after);
+    EXPECT_EQ(gAgreement.boldBefore, c.rich) << c.rich;
+    EXPECT_EQ(gAgreement.boldAfter, c.rich) << c.rich;
+    EXPECT_TRUE(gAgreement.plainBefore) << c.rich;
+    EXPECT_TRUE(gAgreement.titleCovers);
+    EXPECT_GT(gAgreement.titleTextPixels, 20);
+    delete gWizard;
+    gWizard = nullptr;
+  }
+}
+
+// ---- the wizard's skinned background
+
+// A 16 x 16 32-bit BMP file image: `argb` on the right half, transparent left.
+std::string SmallPictureFile(uint32_t argb) {
+  const int w = 16, h = 16;
+  std::string f(14 + 40 + w * h * 4, '\0');
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  f[0] = 'B';
+  f[1] = 'M';
+  put32(2, static_cast<uint32_t>(f.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, w);
+  put32(22, h);
+  f[26] = 1;
+  f[28] = 32;
+  for (int y = 0; y < h; ++y)
+    for (int x = w / 2; x < w; ++x) put32(54 + (y * w + x) * 4, argb);
+  return f;
+}
+
+TDibSection32 TitleOf(TWizardForm& w) { return TDibSection32::CopyOf(w.ImageBG->Bitmap()); }
+
+// The title drawn into the background picture that covers the client area:
+// the frame, the band and the page's caption; the inner pages cut to the body.
+TEST_F(LicensePage, TheSkinnedTitleCoversTheClientAreaAndFollowsThePage) {
+  Make();
+  TWizardForm& w = *gWizard;
+  ASSERT_NE(w.ImageBG->Bitmap(), nullptr);
+  EXPECT_EQ(w.ImageBG->Left(), 0);
+  EXPECT_EQ(w.ImageBG->Top(), 0);
+  EXPECT_EQ(w.ImageBG->Width(), w.ClientWidth());
+  EXPECT_EQ(w.ImageBG->Height(), w.ClientHeight());
+  const TDibSection32 d = TitleOf(w);
+  ASSERT_EQ(d.Width(), w.ClientWidth());
+  ASSERT_EQ(d.Height(), w.ClientHeight());
+  const uint32_t rgb = 0xFFFFFF;
+  const auto colour = [](TColor c) { return MakePixel(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF, 0); };
+  EXPECT_EQ(d.Pixel(3, 3) & rgb, colour(kSkinBackColor));
+  EXPECT_EQ(d.Pixel(d.Width() - 3, d.Height() - 3) & rgb, colour(kSkinBackColor));
+  const std::vector<uint32_t> t = BuiltInTemplatePixels();
+  EXPECT_EQ(d.Pixel(d.Width() - 40, 30) & rgb, RecolorPixel(t[20 * kSkinTemplateWidth + 30], rpYellow, kSkinFrameColor) & rgb);
+  EXPECT_EQ(d.Pixel(d.Width() / 2, d.Height() / 2) & rgb, colour(kSkinGreyColor));
+  const int textBefore = CountBlack(d, kTitleBoxLeft, 10, d.Width() - kTitleBoxRightMargin, 60);
+  EXPECT_GT(textBefore, 20);
+
+  // The outer notebook shows the body only, below the band.
+  HRGN rgn = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_NE(GetWindowRgn(w.OuterNotebook->Handle(), rgn), ERROR);
+  RECT box{};
+  GetRgnBox(rgn, &box);
+  EXPECT_EQ(box.top + w.OuterNotebook->Top(), 60);
+  EXPECT_EQ(box.left + w.OuterNotebook->Left(), 12);
+  EXPECT_EQ(box.right + w.OuterNotebook->Left(), w.ClientWidth() - 12);
+
+  // A new caption of the current page is drawn at once.
+  w.PageFromID(wpLicense)->SetCaption(L"A much longer caption than the one before it");
+  EXPECT_GT(CountBlack(TitleOf(w), kTitleBoxLeft, 10, d.Width() - kTitleBoxRightMargin, 60), textBefore);
+
+  // The welcome page keeps its whole rectangle, under the finished heading.
+  w.ShowPage(wpWelcome);
+  EXPECT_EQ(GetWindowRgn(w.OuterNotebook->Handle(), rgn), ERROR);
+  DeleteObject(rgn);
+  EXPECT_GT(CountBlack(TitleOf(w), kTitleBoxLeft, 10, d.Width() - kTitleBoxRightMargin, 60), 20);
+}
+
+// The title's icon: the small wizard picture, or in an update run the update
+// picture (the package's bitmap 3), at 18,18 at its own size.
+TEST_F(LicensePage, TheTitleIconIsTheSmallPictureOrTheUpdatePicture) {
+  SetupData.WizardImages[1] = SmallPictureFile(0xFF0000C0u);
+  SetupData.WizardImages[2] = SmallPictureFile(0xFFC00000u);
+  struct Case {
+    std::vector<std::string> params;
+    uint32_t rgb;
+  } cases[] = {{{"setup.exe"}, 0x0000C0u}, {{"setup.exe", "/upgrade=2"}, 0xC00000u}};
+  for (const Case& c : cases) {
+    SetupParams = c.params;
+    Make();
+    const TDibSection32 d = TitleOf(*gWizard);
+    EXPECT_EQ(d.Pixel(18 + 12, 18 + 5) & 0xFFFFFF, c.rgb) << c.params.size();
+    // Its transparent half shows the band.
+    EXPECT_NE(d.Pixel(18 + 3, 18 + 5) & 0xFFFFFF, c.rgb) << c.params.size();
+    delete gWizard;
+    gWizard = nullptr;
+  }
+}
+
+// The package's bitmaps 6, 7 and 8 become the three small pictures, kept with
+// their transparency; Image3 shows on the license page only.
+TEST_F(LicensePage, TheSmallPicturesAreThePackagesBitmapsWithTheirAlpha) {
+  const uint32_t colours[3] = {0xFF2040C0u, 0x80FF0000u, 0xFF10A010u};
+  for (int i = 0; i < 3; ++i) SetupData.WizardImages[5 + i] = SmallPictureFile(colours[i]);
+  Make();
+  TWizardForm& w = *gWizard;
+  TTransparentImage* images[] = {w.Image1, w.Image2, w.Image3};
+  for (int i = 0; i < 3; ++i) {
+    const TTransparentBitmap* p = images[i]->Picture();
+    ASSERT_NE(p, nullptr) << i;
+    EXPECT_EQ(p->Width(), 16);
+    EXPECT_EQ(p->Height(), 16);
+    EXPECT_EQ(p->Dib().Pixel(12, 5), PremultiplyPixel(colours[i])) << i;
+    EXPECT_EQ(p->Dib().Pixel(3, 5), 0u) << i;
+  }
+  EXPECT_TRUE(w.Image1->Visible());
+  EXPECT_TRUE(w.Image2->Visible());
+  EXPECT_TRUE(w.Image3->Visible());
+  w.ShowPage(wpWelcome);
+  EXPECT_FALSE(w.Image3->Visible());
+}
+
+// Without such bitmaps the pictures hold nothing (and draw nothing).
+TEST_F(LicensePage, WithoutTheBitmapsTheSmallPicturesStayEmpty) {
+  Make();
+  EXPECT_EQ(gWizard->Image1->Picture(), nullptr);
+  EXPECT_EQ(gWizard->Image2->Picture(), nullptr);
+  EXPECT_EQ(gWizard->Image3->Picture(), nullptr);
 }
 
 }  // namespace

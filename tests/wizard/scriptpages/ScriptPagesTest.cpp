@@ -17,10 +17,12 @@
 #include "formats/SetupMessages.h"
 #include "pascal/Compiler.h"
 #include "scriptapi/ScriptDeclarations.h"
+#include "setup/MainFormScriptClass.h"
 #include "setup/MsgBox.h"
 #include "setup/SetupSession.h"
 #include "win/Application.h"
 #include "win/StdControls.h"
+#include "wizard/BitmapImage.h"
 #include "wizard/NewCheckListBox.h"
 #include "wizard/NewProgressBar.h"
 #include "wizard/NewStaticText.h"
@@ -113,9 +115,8 @@ protected:
 };
 
 TEST(ScriptClassBinding, EveryDeclaredClassMemberIsBound) {
-  // Not bound yet: the picture of a bitmap image (a script TBitmap's bytes to
-  // a Windows bitmap) and the main form, which this build does not have.
-  EXPECT_EQ(UnboundScriptClassMembers(), (std::vector<std::string>{"TBITMAPIMAGE.BITMAP", "TMAINFORM.SHOWABOUTBOX"}));
+  InstallMainFormScriptClass();
+  EXPECT_EQ(UnboundScriptClassMembers(), std::vector<std::string>{});
 }
 
 TEST_F(ScriptPages, QueryPage) {
@@ -242,8 +243,62 @@ TEST_F(ScriptPages, ObjectsFreedByTheirOwnerAreAnErrorInTheScript) { RunCase("fr
 TEST_F(ScriptPages, CustomForm) { RunCase("form.pas"); }
 
 TEST_F(ScriptPages, CustomFormShownModally) { RunCase("modal.pas"); }
+TEST_F(ScriptPages, TimerWithItsHandlerAssignedLast) { RunCase("timer.pas"); }
+TEST_F(ScriptPages, FormCloseEventsWithVarArguments) { RunCase("close.pas"); }
 
 TEST_F(ScriptPages, WizardMembersAndControlMembers) { RunCase("controls.pas"); }
+
+// The script's handlers get the keys, characters, buttons, shift state and
+// positions of the messages, and what they change in var arguments is what
+// the control then handles.
+TEST_F(ScriptPages, KeyAndMouseEventsOfStandardControls) {
+  RunCase("keys.pas");
+  auto* page = wizard->PageFromID(100);
+  ASSERT_TRUE(page);
+  TEdit* edit = nullptr;
+  for (int i = 0; i < page->ComponentCount(); ++i)
+    if (auto* e = dynamic_cast<TEdit*>(page->Components(i)); e && e->Name() == L"KeyEdit") edit = e;
+  ASSERT_TRUE(edit);
+  HWND h = edit->Handle();
+  BYTE keys[256];
+  ASSERT_TRUE(GetKeyboardState(keys));
+  keys[VK_SHIFT] = 0x80;
+  SetKeyboardState(keys);
+  SendMessageW(h, WM_KEYDOWN, 'A', 1);
+  keys[VK_SHIFT] = 0;
+  SetKeyboardState(keys);
+  SendMessageW(h, WM_CHAR, 'a', 1);
+  EXPECT_EQ(edit->Text(), L"b");
+  SendMessageW(h, EM_SETSEL, 0, 0);
+  SendMessageW(h, WM_KEYDOWN, VK_DELETE, 1);
+  EXPECT_EQ(edit->Text(), L"b");
+  SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
+  SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(5, 6));
+  // (no right button release: the edit would open its context menu)
+  SendMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(7, 8));
+  EXPECT_EQ(host->log, (std::vector<std::string>{"handlers set", "down KeyEdit 65 True False", "press a",
+                                                 "down KeyEdit 46 False False", "mouse 0 False 5,6",
+                                                 "mouse 1 False 7,8"}));
+}
+
+// The images hold the pictures the script gave them.
+TEST_F(ScriptPages, BitmapImagePictures) {
+  RunCase("bitmap.pas");
+  auto* page = wizard->PageFromID(100);
+  ASSERT_TRUE(page);
+  std::vector<TBitmapImage*> images;
+  for (int i = 0; i < page->ComponentCount(); ++i)
+    if (auto* b = dynamic_cast<TBitmapImage*>(page->Components(i))) images.push_back(b);
+  ASSERT_EQ(images.size(), 3u);
+  auto size = [](TBitmapImage* b) {
+    BITMAP info{};
+    if (!b->Bitmap() || !GetObjectW(b->Bitmap(), sizeof info, &info)) return std::string("none");
+    return std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight);
+  };
+  EXPECT_EQ(size(images[0]), "30x20");
+  EXPECT_EQ(size(images[1]), "none");
+  EXPECT_EQ(size(images[2]), "7x20");
+}
 
 }  // namespace
 }  // namespace orvo

@@ -4,6 +4,7 @@
 // a Windows path) and, for pictures, ORVO_WALK_SHOTS (a folder for one BMP
 // picture of every page).
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,10 @@ const wchar_t* const kPages[] = {L"WelcomePage", L"LicensePage", L"PasswordPage"
                                  L"SelectProgramGroupPage", L"SelectTasksPage", L"ReadyPage",
                                  L"PreparingPage", L"InstallingPage", L"InfoAfterPage", L"FinishedPage",
                                  L"CustomInfoPage"};
+
+// The surfaces of the pages package's script pages, as its script names them.
+const wchar_t* const kScriptPages[] = {L"QueryPage", L"OptionPage", L"DirPage",     L"FilePage",
+                                       L"MsgPage",   L"MemoPage",   L"ProgressPage"};
 
 // Saves the window's picture as a BMP file (taken from the screen).
 void Capture(HWND wnd, const std::wstring& path) {
@@ -83,6 +88,8 @@ public:
   std::wstring Page() {
     for (const wchar_t* p : kPages)
       if (HWND h = Control(p); h && IsVisible(h)) return p;
+    for (const wchar_t* p : kScriptPages)
+      if (HWND h = Control(p); h && IsVisible(h)) return p;
     return L"?";
   }
   // Waits until the page differs from `from` or a box shows; the page then.
@@ -93,6 +100,15 @@ public:
       std::wstring now = Page();
       if (now != from) return now;
       if (Box(0)) return now;
+    } while (GetTickCount() - start < ms);
+    return Page();
+  }
+  // Waits until `page` shows (pages in between pass); the page then.
+  std::wstring WaitForPage(const std::wstring& page, DWORD ms) {
+    DWORD start = GetTickCount();
+    do {
+      Settle(Wizard());
+      if (Page() == page) return page;
     } while (GetTickCount() - start < ms);
     return Page();
   }
@@ -130,6 +146,15 @@ public:
     Sleep(300);
     Capture(Wizard(), name);
   }
+  // A picture of another window of the run (a dialog), named after it.
+  void ShotOf(HWND wnd, const std::wstring& what) {
+    const std::wstring dir = Env("ORVO_WALK_SHOTS");
+    if (dir.empty() || !wnd) return;
+    Settle(wnd);
+    Sleep(300);
+    Capture(wnd, dir + L"\\" + package_ + L"-" + what + L".bmp");
+  }
+  void SetPackageName(const std::wstring& name) { package_ = name; }
   long Wait(DWORD ms = 15000) { return p_.Wait(ms); }
   DWORD Pid() const { return p_.Id(); }
   std::string LogText() {
@@ -432,6 +457,182 @@ TEST(WizardWalk, ScriptEventsChangeTheWalk) {
   EXPECT_EQ(log.find("Starting the installation process."), std::string::npos);
 }
 
+// The pages package's script pages through the visible wizard (run under Xvfb
+// by tests/scripts/script_pages_gui.sh, not by wizard_walk.sh): what is typed
+// and chosen on each page reaches the script's NextButtonClick, and the events
+// the script set on standard controls fire with the keys, buttons and
+// positions of the input.
+
+// Waits until `wnd` is gone; false when it stayed.
+bool WaitGone(HWND wnd, DWORD ms = 5000) {
+  for (DWORD waited = 0; IsWindow(wnd) && waited < ms; waited += 20) Sleep(20);
+  return !IsWindow(wnd);
+}
+
+// The file name box of the system's file-open dialog: its only visible edit.
+HWND FileNameEdit(HWND dialog) {
+  for (HWND e : FindAllOfClass(dialog, L"Edit"))
+    if (IsVisible(e)) return e;
+  return nullptr;
+}
+
+// Next on the memo page: the script's progress page shows for a few seconds
+// while the script works (and handles messages only now and then), so the
+// page is watched without waiting for the program.
+bool ClickToProgressPage(TSetupRun& run) {
+  PostMessageW(run.Control(L"NextButton"), BM_CLICK, 0, 0);
+  for (DWORD start = GetTickCount(); GetTickCount() - start < 5000; Sleep(50))
+    if (run.Page() == L"ProgressPage") return true;
+  return false;
+}
+
+bool HasLine(const std::string& log, const std::string& line) {
+  // log lines are "date time   text" and end with CR LF
+  return log.find(line + "\r\n") != std::string::npos;
+}
+
+TEST(ScriptPagesWalk, ValuesTypedIntoThePagesReachTheScript) {
+  TSetupRun run(L"pages", L"/LANG=en", L"Orvo Demo Setup");
+  run.SetTitle(L"Orvo Demo Setup");
+  ASSERT_NE(run.Wizard(), nullptr);
+  ASSERT_EQ(run.Next(), L"QueryPage");
+  EXPECT_EQ(GetText(run.Control(L"PageNameLabel")), L"Your account");
+  HWND name = run.Control(L"QueryName"), password = run.Control(L"QueryPassword");
+  ASSERT_TRUE(name && password);
+  EXPECT_EQ(GetWindowLongW(name, GWL_STYLE) & ES_PASSWORD, 0);
+  EXPECT_NE(GetWindowLongW(password, GWL_STYLE) & ES_PASSWORD, 0);
+  // the script's OnKeyPress turns '#' into '-'
+  Type(name, L"Ada#1");
+  Type(password, L"s3cret");
+  EXPECT_EQ(GetText(name), L"Ada-1");
+
+  ASSERT_EQ(run.Next(), L"OptionPage");
+  HWND options = run.Control(L"OptionList");
+  ASSERT_EQ(ListCount(options), 3);
+  EXPECT_EQ(RowState(options, 0), 1);
+  MouseClick(options, 30, ListRowCenterY(options, 2));
+  Settle(run.Wizard());
+  EXPECT_EQ(RowState(options, 0), 0);
+  EXPECT_EQ(RowState(options, 2), 1);
+
+  ASSERT_EQ(run.Next(), L"DirPage");
+  Type(run.Control(L"DirEdit0"), L"C:\\Orvo Pages Data");
+  EXPECT_EQ(GetText(run.Control(L"DirButton0")), L"B&rowse...");
+  EXPECT_EQ(GetText(run.Control(L"DirButton1")), L"Browse...");
+  // The second row's Browse: the folder dialog opens at the row's folder;
+  // its parent folder is chosen in the tree and OK puts it into the edit.
+  EXPECT_EQ(GetText(run.Control(L"DirEdit1")), L"C:\\windows\\system32");
+  Click(run.Control(L"DirButton1"));
+  HWND browse = run.Box(5000);
+  ASSERT_NE(browse, nullptr);
+  EXPECT_EQ(GetText(browse), L"Browse for Folder");
+  HWND tree = FindByName(browse, L"FolderTreeView");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_EQ(GetText(FindByName(browse, L"PathEdit")), L"C:\\windows\\system32");
+  EXPECT_TRUE(IsVisible(FindByName(browse, L"NewFolderButton")));
+  HTREEITEM selected = TreeView_GetSelection(tree);
+  ASSERT_NE(selected, nullptr);
+  HTREEITEM parent = TreeView_GetParent(tree, selected);
+  ASSERT_NE(parent, nullptr);
+  TreeView_SelectItem(tree, parent);
+  Settle(browse);
+  EXPECT_EQ(GetText(FindByName(browse, L"PathEdit")), L"C:\\windows");
+  run.ShotOf(browse, L"browse-folder");
+  Click(FindByName(browse, L"OKButton"));
+  EXPECT_TRUE(WaitGone(browse));
+  EXPECT_EQ(GetText(run.Control(L"DirEdit1")), L"C:\\windows");
+
+  ASSERT_EQ(run.Next(), L"FilePage");
+  // Browse: the system's file-open dialog; a file chosen there and OK.
+  Click(run.Control(L"FileButton0"));
+  HWND open = run.Box(5000);
+  ASSERT_NE(open, nullptr);
+  EXPECT_EQ(GetText(open), L"Browse...");
+  HWND file = FileNameEdit(open);
+  ASSERT_NE(file, nullptr);
+  run.ShotOf(open, L"browse-file");
+  SetText(file, L"C:\\windows\\win.ini");
+  Click(GetDlgItem(open, IDOK));
+  EXPECT_TRUE(WaitGone(open));
+  Settle(run.Wizard());
+  EXPECT_EQ(GetText(run.Control(L"FileEdit0")), L"C:\\windows\\win.ini");
+
+  ASSERT_EQ(run.Next(), L"MsgPage");
+  HWND panel = run.Control(L"EventPanel");
+  ASSERT_NE(panel, nullptr);
+  MouseMove(panel, 7, 9);
+  MouseClick(panel, 11, 12);
+  DoubleClick(panel, 13, 14);
+
+  ASSERT_EQ(run.Next(), L"MemoPage");
+  EXPECT_NE(GetText(run.Control(L"NotesMemo")).find(L"pages of every kind."), std::wstring::npos);
+  // Next: the script shows its progress page while it works (without
+  // buttons), then the walk goes on to the options page.
+  run.Shot();
+  ASSERT_TRUE(ClickToProgressPage(run));
+  EXPECT_FALSE(IsVisible(run.Control(L"NextButton")));
+  EXPECT_FALSE(IsVisible(run.Control(L"CancelButton")));
+  run.Shot();
+  // the progress page hides again: back to the memo page, and on
+  EXPECT_EQ(run.WaitForPage(L"SelectDirPage", 15000), L"SelectDirPage");
+  SetText(run.Control(L"DirEdit"), L"C:\\Orvo Walk Pages");
+  while (run.Page() != L"ReadyPage" && run.Page() != L"?") run.Next();
+  ASSERT_EQ(run.Page(), L"ReadyPage");
+  Click(run.Control(L"NextButton"));
+  FinishAfterInstall(run);
+
+  const std::string log = run.LogText();
+  for (const char* line : {"Query: Ada-1|s3cret", "Option: 2", "Dir: C:\\Orvo Pages Data|C:\\windows",
+                           "File: C:\\windows\\win.ini", "Progress done",
+                           // keys: 'A' (65) and '3' (51, the key of '#') with their characters
+                           "KeyDown QueryName 65 -", "KeyPress QueryName A", "KeyUp QueryName 65 -",
+                           "KeyDown QueryName 51 -", "KeyPress QueryName #", "KeyUp QueryName 51 -",
+                           "Change QueryName Ada-", "Change QueryName Ada-1",
+                           // the mouse: button 0 is mbLeft
+                           "MouseMove EventPanel 7,9", "MouseDown EventPanel 0 11,12", "MouseUp EventPanel 0 11,12",
+                           "Click EventPanel", "DblClick EventPanel", "MouseUp EventPanel 0 13,14"})
+    EXPECT_TRUE(HasLine(log, line)) << line;
+  // each value once, in the order of the pages
+  const size_t query = log.find("Query: "), option = log.find("Option: "), dir = log.find("Dir: "),
+               fileAt = log.find("File: ");
+  EXPECT_LT(query, option);
+  EXPECT_LT(option, dir);
+  EXPECT_LT(dir, fileAt);
+  EXPECT_EQ(log.find("Query: ", query + 1), std::string::npos);
+  EXPECT_EQ(log.find("Script error"), std::string::npos);
+  EXPECT_EQ(log.find("raised an exception"), std::string::npos);
+}
+
+// The same pages in German, for the pictures: captions, prompts and the
+// Browse buttons in the wizard's language; the run is cancelled at the end.
+TEST(ScriptPagesWalk, GermanPages) {
+  TSetupRun run(L"pages", L"/LANG=de", L"Setup - Orvo Demo");
+  run.SetTitle(L"Setup - Orvo Demo");
+  run.SetPackageName(L"pages-de");
+  ASSERT_NE(run.Wizard(), nullptr);
+  ASSERT_EQ(run.Next(), L"QueryPage");
+  EXPECT_EQ(GetText(run.Control(L"PageNameLabel")), L"Ihr Konto");
+  Type(run.Control(L"QueryName"), L"Grete");
+  ASSERT_EQ(run.Next(), L"OptionPage");
+  EXPECT_EQ(ListItemText(run.Control(L"OptionList"), 2), L"Gro\u00df, mit allen Extras, die das Paket mitbringt");
+  ASSERT_EQ(run.Next(), L"DirPage");
+  EXPECT_EQ(GetText(run.Control(L"DirButton0")), L"Du&rchsuchen...");
+  EXPECT_EQ(GetText(run.Control(L"DirButton1")), L"Durchsuchen...");
+  Type(run.Control(L"DirEdit0"), L"C:\\Orvo Daten");
+  ASSERT_EQ(run.Next(), L"FilePage");
+  SetText(run.Control(L"FileEdit0"), L"C:\\windows\\win.ini");
+  ASSERT_EQ(run.Next(), L"MsgPage");
+  ASSERT_EQ(run.Next(), L"MemoPage");
+  run.Shot();
+  ASSERT_TRUE(ClickToProgressPage(run));
+  run.Shot();
+  // the progress page hides again: back to the memo page, and on
+  EXPECT_EQ(run.WaitForPage(L"SelectDirPage", 15000), L"SelectDirPage");
+  Click(run.Control(L"CancelButton"));
+  run.Answer(L"&Yes");
+  EXPECT_EQ(run.Wait(), 2);
+}
+
 }  // namespace
 }  // namespace orvo
 
@@ -446,7 +647,20 @@ TEST(WizardPictures, DISABLED_EveryPage) {
   ASSERT_NE(run.Wizard(), nullptr);
   for (int i = 0; i < 16; ++i) {
     const std::wstring page = run.Page();
-    if (page == L"LicensePage") Click(run.Control(L"CBLicense"));
+    if (page == L"LicensePage") {
+      Click(run.Control(L"CBLicense"));
+      // The agreement window over the wizard, opened by its link.
+      if (HWND link = run.Control(L"EULALink2"); link && IsVisible(link)) {
+        MouseClick(link, 3, 3);
+        if (HWND agreement = run.Box(5000)) {
+          Settle(agreement);
+          Sleep(500);
+          Capture(agreement, Env("ORVO_WALK_SHOTS") + L"\\" + Env("ORVO_WALK_PACKAGE") + L"-agreement.bmp");
+          Click(FindByName(agreement, L"CloseTntBtn"));
+          for (int k = 0; k < 100 && IsWindow(agreement); ++k) Sleep(20);
+        }
+      }
+    }
     if (page == L"PasswordPage") SetText(run.Control(L"PasswordEdit"), L"secret");
     if (page == L"UserInfoPage") SetText(run.Control(L"UserInfoNameEdit"), L"Ann Walker");
     if (page == L"SelectComponentsPage") {
