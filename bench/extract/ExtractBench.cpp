@@ -8,8 +8,9 @@
 //   (b) runs "xz --format=lzma -dc" over the very same LZMA stream, wrapped in
 //       the .lzma container (properties, dictionary size, uncompressed size);
 //   (c) when the Win32 tree is built, runs (a) as a Win32 program under Wine.
-// Prints both times, their ratio (target: at most 1.4) and the extraction
-// process's peak memory against the dictionary size + 16 MB.
+// Prints both times, their ratios (targets: at most 1.1 natively, 1.25 under
+// Wine) and the extraction process's peak memory against the dictionary size
+// + 16 MB. The extraction decodes on one worker thread, as the engine does.
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -223,9 +224,9 @@ int main(int argc, char** argv) {
               unsigned(stats.Dictionary >> 10), stats.Seconds);
   std::printf("native extraction: %.2f s, peak %.1f MB\n", native.first, native.second);
   std::printf("xz -dc (same LZMA data): %.2f s, peak %.1f MB\n", xz.first, xz.second);
-  std::printf("ratio native / xz: %.2f (target <= 1.40)\n", native.first / xz.first);
+  std::printf("ratio native / xz: %.2f (target <= 1.10)\n", native.first / xz.first);
   if (haveWine)
-    std::printf("Win32 extraction under Wine: %.2f s, peak %.1f MB; ratio Wine / xz: %.2f (target <= 1.60)\n",
+    std::printf("Win32 extraction under Wine: %.2f s, peak %.1f MB; ratio Wine / xz: %.2f (target <= 1.25)\n",
                 wine.first, wine.second, wine.first / xz.first);
   else
     std::printf("Win32 extraction under Wine: not measured (build the Win32 tree)\n");

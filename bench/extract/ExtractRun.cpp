@@ -93,6 +93,9 @@ int ExtractOnly(const std::string& work) {
     s.SourceDir = work;
     s.CompressionMethod = 3;
     TFileExtractor x(s, host);
+    // As the engine's file step does: the chunk decoded ahead by one worker
+    // while this thread undoes the call transform, checks the digests and writes.
+    x.StartReadAhead(locations, 1, 2u << 20);
     for (const auto& l : locations) {
       TDiscardStream d;
       x.SeekToFile(l);

@@ -1,6 +1,7 @@
 // The measured part of the extraction benchmark, built for both trees: extract
 // every file of the package in WORK (the location records beside it) through
-// TFileExtractor, MD5 verified, the data discarded.
+// TFileExtractor, MD5 verified, the data discarded, with the chunk decoded
+// ahead on one worker thread as the engine's file step does.
 #pragma once
 #include <string>
 #include <vector>

@@ -38,7 +38,6 @@ BUILD = os.environ.get("ORVO_BUILD", os.path.join(ROOT, "build"))
 WIN32 = os.path.join(BUILD, "win32")
 PACK = os.path.join(BUILD, "native", "tools", "pack", "orvo-pack")
 ENGINE = os.path.join(WIN32, "src", "setup", "orvosetup.exe")
-DRIVER = os.path.join(WIN32, "tests", "install", "driver", "install_driver.exe")
 EXTRACT_NATIVE = os.path.join(BUILD, "native", "bench", "extract", "bench_extract")
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
 MSI_PRODUCT = "{6F1C5A60-0B7E-4C1D-9E4B-5A0C0D2E7B11}"
@@ -59,7 +58,7 @@ def ensure_tools():
         env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         subprocess.run(["apt-get", "update"], check=True, env=env, stdout=subprocess.DEVNULL)
         subprocess.run(["apt-get", "install", "-y"] + missing, check=True, env=env, stdout=subprocess.DEVNULL)
-    if not all(os.path.exists(p) for p in (PACK, ENGINE, DRIVER)):
+    if not all(os.path.exists(p) for p in (PACK, ENGINE)):
         log("building Orvo Setup (scripts/build.sh)")
         if os.geteuid() == 0:
             subprocess.run([os.path.join(ROOT, "scripts", "bootstrap.sh")], check=True)
@@ -196,7 +195,7 @@ def build_orvo(payload, work, name):
     seconds = timed([PACK, "build", project, "-o", out, "--seed", "1"], stderr=subprocess.DEVNULL)
     files = [os.path.join(out, f) for f in sorted(os.listdir(out))]
     return {"files": files, "build": seconds, "setup": os.path.join(out, "setup.exe"), "dir": f"PeersOrvo{name}",
-            "key": f"{UNINSTALL_KEY}\\PeersOrvo{name}_ov1"}
+            "key": f"{UNINSTALL_KEY}\\PeersOrvo{name}_ov1", "uninstaller": ["unins000.exe", "unins000.dat"]}
 
 
 # ---------------------------------------------------------------- runs
@@ -204,26 +203,14 @@ def build_orvo(payload, work, name):
 class Runner:
     def __init__(self, wine, work):
         self.wine, self.work = wine, work
-        self.orvo_direct = None  # setup.exe /VERYSILENT works (else the install driver)
 
     def install(self, tool, pkg):
-        target = os.path.join(self.wine.drive_c, pkg["dir"])
         if tool == "nsis":
             return self.wine.run([pkg["setup"], "/S", "/D=C:\\" + pkg["dir"]])
         if tool == "msi":
             return self.wine.run(["msiexec", "/i", winpath(pkg["setup"]), "/qn", "INSTALLDIR=C:\\" + pkg["dir"] + "\\"])
-        common = ["/VERYSILENT", "/SUPPRESSMSGBOXES", "/DIR=C:\\" + pkg["dir"]]
-        if self.orvo_direct is None:
-            self.orvo_direct = False
-            r = self.wine.run([pkg["setup"]] + common)
-            if r[0] == 0 and os.path.exists(os.path.join(target, "unins000.dat")):
-                self.orvo_direct = True
-                return r
-            shutil.rmtree(target, ignore_errors=True)
-            log("  (setup.exe /VERYSILENT does not install yet: using the install driver)")
-        if self.orvo_direct:
-            return self.wine.run([pkg["setup"]] + common)
-        return self.wine.run([DRIVER, winpath(pkg["setup"])] + common)
+        # The product as users run it: the package's setup.exe, which writes unins000.exe.
+        return self.wine.run([pkg["setup"], "/VERYSILENT", "/SUPPRESSMSGBOXES", "/DIR=C:\\" + pkg["dir"]])
 
     def uninstall(self, tool, pkg):
         target = os.path.join(self.wine.drive_c, pkg["dir"])
@@ -253,6 +240,9 @@ class Runner:
                 raise SystemExit(f"peers: {pkg['dir']}: {rel} differs after the install")
         if not self.wine.reg_exists(pkg["key"]):
             raise SystemExit(f"peers: {pkg['dir']}: no Uninstall key {pkg['key']} after the install")
+        for own in pkg.get("uninstaller", []):
+            if own not in have:
+                raise SystemExit(f"peers: {pkg['dir']}: the install wrote no {own}")
 
     def check_removed(self, pkg, tool):
         target = os.path.join(self.wine.drive_c, pkg["dir"])
@@ -334,13 +324,13 @@ def run(args, work):
                     r = results.setdefault((name, tool), {k: [] for k in ("wall", "cpu", "mem", "uwall", "ucpu", "umem")})
                     for k, v in zip(("wall", "cpu", "mem", "uwall", "ucpu", "umem"), (wall, cpu, mem, uwall, ucpu, umem)):
                         r[k].append(v)
-    report(args, pkgs, results, payloads, tools, runner, work)
+    report(args, pkgs, results, payloads, tools, work)
 
 
-def report(args, pkgs, results, payloads, tools, runner, work):
+def report(args, pkgs, results, payloads, tools, work):
     log("")
     log(f"Orvo Setup beside NSIS and MSI under Wine: medians of {args.runs} timed runs (min..max), after a warm-up")
-    log(f"Orvo installs through: {'setup.exe /VERYSILENT' if runner.orvo_direct else 'the install driver (install_driver.exe)'}")
+    log("Orvo Setup runs as shipped: setup.exe /VERYSILENT /SUPPRESSMSGBOXES /DIR=..., removed by its unins000.exe")
     for name in payloads:
         log(f"\n{name}:")
         log(f"  {'':5} {'package':>12} {'build':>8}   {'install wall':28} {'install CPU':28} {'install peak RSS':30}"

@@ -34,6 +34,10 @@ public:
   virtual void DecompressTo(void* buffer, uint32_t count) = 0;
   // Forgets the current stream; the next DecompressTo starts a new one.
   virtual void ResetStream() = 0;
+  // A promise that no stream from now on is asked for more than `bytes`
+  // decompressed bytes in all, so a decoder may keep less history than its
+  // stream asks for (the LZMA dictionary is cut to it). 0: no promise.
+  virtual void LimitStreamSize(uint64_t bytes) {}
 
 protected:
   // Never more than asked, whatever the callback claims.

@@ -1,11 +1,14 @@
 #include "formats/FileExtractor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "base/Exception.h"
 #include "base/Md5.h"
 #include "base/StrFormat.h"
 #include "formats/CallInstructionOptimizer.h"
+#include "formats/ChunkReadAhead.h"
 #include "formats/PasswordHash.h"
 #include "formats/StoredDecompressor.h"
 #include "formats/SliceNames.h"
@@ -32,6 +35,7 @@ TFileExtractor::TFileExtractor(TFileExtractorSettings settings, TFileExtractorHo
   if (!compressedClass) compressedClass = DecompressorClassOf(settings_.CompressionMethod);
   if (!compressedClass)
     throw ECompressInternalError(Format("Unknown compression method %u", unsigned(settings_.CompressionMethod)));
+  compressedClass_ = compressedClass;
   auto read = [this](void* buffer, uint32_t count) { return ReadChunkData(buffer, count); };
   decompressors_[0] = NewDecompressor<TStoredDecompressor>(read);
   decompressors_[1] = compressedClass(read);
@@ -118,12 +122,159 @@ uint32_t TFileExtractor::ReadChunkData(void* buffer, uint32_t count) {
 
 void TFileExtractor::DecompressBytes(void* buffer, uint32_t count) {
   try {
-    ChunkDecompressor(chunk_.Compressed).DecompressTo(buffer, count);
+    if (active_) TakeAhead(buffer, count);
+    else ChunkDecompressor(chunk_.Compressed).DecompressTo(buffer, count);
   } catch (...) {
     needReset_ = true;
+    active_.reset();
     throw;
   }
   chunk_.Produced += count;
+}
+
+void TFileExtractor::RestartChunk(const TFileDataLocation& location) {
+  chunk_.FirstSlice = -1;
+  ChunkDecompressor(location.Compressed()).ResetStream();
+  needReset_ = false;
+  OpenSlice(location.FirstSliceIndex);
+  source_->Seek(uint64_t(settings_.FileDataOffset) + uint64_t(location.ChunkStart));
+  char signature[4];
+  if (source_->Read(signature, 4) != 4 || std::memcmp(signature, kChunkSignature, 4) != 0) SourceIsCorrupted();
+  if (location.Encrypted()) {
+    uint8_t salt[kChunkSaltSize];
+    uint32_t got = 0;
+    while (got < sizeof salt) {
+      uint32_t n = source_->Read(salt + got, sizeof salt - got);
+      if (n == 0) SourceIsCorrupted();
+      got += n;
+    }
+    InitChunkCipher(&cipher_, salt, password_);
+  }
+  ++chunkStarts_;
+  chunk_.FirstSlice = location.FirstSliceIndex;
+  chunk_.LastSlice = location.LastSliceIndex;
+  chunk_.Start = location.ChunkStart;
+  chunk_.CompressedLeft = location.ChunkCompressedSize;
+  chunk_.Produced = 0;
+  chunk_.Compressed = location.Compressed();
+  chunk_.Encrypted = location.Encrypted();
+}
+
+namespace {
+
+bool SameChunk(const TFileDataLocation& a, const TFileDataLocation& b) {
+  constexpr uint8_t kChunkFlags = TFileDataLocation::kChunkCompressed | TFileDataLocation::kChunkEncrypted;
+  return a.FirstSliceIndex == b.FirstSliceIndex && a.ChunkStart == b.ChunkStart &&
+         a.LastSliceIndex == b.LastSliceIndex && a.ChunkCompressedSize == b.ChunkCompressedSize &&
+         (a.LocationFlags & kChunkFlags) == (b.LocationFlags & kChunkFlags);
+}
+
+}  // namespace
+
+void TFileExtractor::StartReadAhead(const std::vector<TFileDataLocation>& files, int workers, uint32_t queueBytes) {
+  StopReadAhead();
+  if (workers <= 0) return;
+  for (const auto& l : files) {
+    // What the extractor would refuse, or cannot read yet, stays with it.
+    if (l.FirstSliceIndex < 0 || l.LastSliceIndex < l.FirstSliceIndex || l.ChunkStart < 0 || l.OffsetInChunk < 0 ||
+        l.DataSize < 0 || l.ChunkCompressedSize < 0 || l.OffsetInChunk > INT64_MAX - l.DataSize ||
+        (l.Encrypted() && password_.empty()))
+      continue;
+    auto it = std::find_if(plan_.begin(), plan_.end(), [&](const TPlannedChunk& p) { return SameChunk(p.chunk, l); });
+    if (it == plan_.end()) it = plan_.insert(plan_.end(), TPlannedChunk{l, 0});
+    it->end = std::max(it->end, l.OffsetInChunk + l.DataSize);
+  }
+  workers_ = workers;
+  queueBytes_ = queueBytes;
+  StartPlannedChunks();
+}
+
+void TFileExtractor::StopReadAhead() {
+  // The current chunk's data came from its worker: the next request restarts it here.
+  if (active_) chunk_.FirstSlice = -1;
+  active_.reset();
+  ahead_.clear();
+  plan_.clear();
+  planFront_ = planNext_ = 0;
+  workers_ = 0;
+}
+
+// Keeps up to `workers_` chunks decoding, and one more whose queue waits.
+void TFileExtractor::StartPlannedChunks() {
+  for (;;) {
+    int decoding = active_ && !active_->DecodingDone() ? 1 : 0;
+    for (const auto& a : ahead_) decoding += a->DecodingDone() ? 0 : 1;
+    const size_t alive = ahead_.size() + (active_ ? 1 : 0);
+    if (planNext_ >= plan_.size() || decoding >= workers_ || alive > size_t(workers_)) return;
+    const TPlannedChunk& p = plan_[planNext_++];
+    ahead_.push_back(std::make_unique<TChunkReadAhead>(settings_, host_, compressedClass_, password_,
+                                                       lastDiskFolder_, p.chunk, p.end, queueBytes_));
+  }
+}
+
+// Makes the planned stream of `location`'s chunk the current chunk; false
+// when the chunk is not (or no longer) planned or its worker could not open it.
+bool TFileExtractor::TakeReadAhead(const TFileDataLocation& location) {
+  size_t i = planFront_;
+  while (i < plan_.size() && !SameChunk(plan_[i].chunk, location)) ++i;
+  if (i == plan_.size()) return false;
+  // Chunks planned before this one are not going to be asked for in order:
+  // their streams go, and this one starts now if it had not yet.
+  while (planFront_ < i && !ahead_.empty()) {
+    ahead_.pop_front();
+    ++planFront_;
+  }
+  if (planFront_ < i) {
+    planFront_ = planNext_ = i;
+  }
+  StartPlannedChunks();
+  if (ahead_.empty()) return false;
+  active_ = std::move(ahead_.front());
+  ahead_.pop_front();
+  ++planFront_;
+  chunk_.FirstSlice = -1;
+  needReset_ = false;
+  if (!active_->WaitOpened()) {
+    active_.reset();
+    StartPlannedChunks();
+    return false;
+  }
+  ++chunkStarts_;
+  ++readAheadTaken_;
+  chunk_.FirstSlice = location.FirstSliceIndex;
+  chunk_.LastSlice = location.LastSliceIndex;
+  chunk_.Start = location.ChunkStart;
+  chunk_.CompressedLeft = 0;  // read by the worker
+  chunk_.Produced = 0;
+  chunk_.Compressed = location.Compressed();
+  chunk_.Encrypted = location.Encrypted();
+  StartPlannedChunks();
+  return true;
+}
+
+// Takes `count` bytes from the current chunk's worker; where it stopped short,
+// restarts the chunk on this thread and goes on from the same byte.
+void TFileExtractor::TakeAhead(void* buffer, uint32_t count) {
+  const uint32_t got = active_->Take(buffer, count);
+  if (got == count) {
+    if (active_->DecodingDone()) StartPlannedChunks();
+    return;
+  }
+  const TFileDataLocation chunk = active_->Chunk();
+  const int64_t at = active_->Position();
+  const int64_t producedBefore = chunk_.Produced;
+  active_.reset();
+  StartPlannedChunks();
+  RestartChunk(chunk);
+  std::vector<uint8_t> scratch;
+  for (int64_t done = 0; done < at;) {
+    if (scratch.empty()) scratch.resize(kPieceSize);
+    const uint32_t n = at - done < int64_t(kPieceSize) ? uint32_t(at - done) : kPieceSize;
+    ChunkDecompressor(chunk_.Compressed).DecompressTo(scratch.data(), n);
+    done += n;
+  }
+  ChunkDecompressor(chunk_.Compressed).DecompressTo(static_cast<uint8_t*>(buffer) + got, count - got);
+  chunk_.Produced = producedBefore;  // the caller adds `count`
 }
 
 void TFileExtractor::SeekToFile(const TFileDataLocation& location, const TExtractorProgress& progress) {
@@ -137,31 +288,8 @@ void TFileExtractor::SeekToFile(const TFileDataLocation& location, const TExtrac
 
   if (chunk_.FirstSlice != location.FirstSliceIndex || chunk_.Start != location.ChunkStart ||
       location.OffsetInChunk < chunk_.Produced || needReset_) {
-    chunk_.FirstSlice = -1;
-    ChunkDecompressor(location.Compressed()).ResetStream();
-    needReset_ = false;
-    OpenSlice(location.FirstSliceIndex);
-    source_->Seek(uint64_t(settings_.FileDataOffset) + uint64_t(location.ChunkStart));
-    char signature[4];
-    if (source_->Read(signature, 4) != 4 || std::memcmp(signature, kChunkSignature, 4) != 0) SourceIsCorrupted();
-    if (location.Encrypted()) {
-      uint8_t salt[kChunkSaltSize];
-      uint32_t got = 0;
-      while (got < sizeof salt) {
-        uint32_t n = source_->Read(salt + got, sizeof salt - got);
-        if (n == 0) SourceIsCorrupted();
-        got += n;
-      }
-      InitChunkCipher(&cipher_, salt, password_);
-    }
-    ++chunkStarts_;
-    chunk_.FirstSlice = location.FirstSliceIndex;
-    chunk_.LastSlice = location.LastSliceIndex;
-    chunk_.Start = location.ChunkStart;
-    chunk_.CompressedLeft = location.ChunkCompressedSize;
-    chunk_.Produced = 0;
-    chunk_.Compressed = location.Compressed();
-    chunk_.Encrypted = location.Encrypted();
+    active_.reset();
+    if (!TakeReadAhead(location)) RestartChunk(location);
   }
 
   while (chunk_.Produced < location.OffsetInChunk) {

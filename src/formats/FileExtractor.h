@@ -8,6 +8,7 @@
 // tests with their own.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,9 @@
 
 namespace orvo {
 
+// With read-ahead (TFileExtractor::StartReadAhead), FileExists, OpenSourceFile
+// and ExpandFileName are also called from the read-ahead threads; the other
+// members only from the thread that uses the extractor.
 class TFileExtractorHost {
 public:
   virtual ~TFileExtractorHost() = default;
@@ -54,6 +58,8 @@ struct TFileExtractorSettings {
 // skipped while positioning.
 using TExtractorProgress = std::function<void(uint32_t bytes)>;
 
+class TChunkReadAhead;
+
 class TFileExtractor {
 public:
   // `compressedClass` decompresses compressed chunks; null: the class of the
@@ -83,11 +89,31 @@ public:
     ExtractFileData(ToFileDataLocation(location), dest, progress, verify);
   }
 
+  // Read-ahead: `files` are the locations the caller expects to ask for, in
+  // that order. Their chunks are decoded ahead, in the order they first
+  // appear, by up to `workers` threads at a time, each holding its decoder
+  // (with its dictionary) and at most `queueBytes` of decoded data; a chunk
+  // that is done decoding keeps only its queue until it is taken. Requests
+  // that follow the plan take their data from there; any other request, and
+  // any piece a worker could not produce, is served on the caller's thread as
+  // without read-ahead, so the files, the errors, the log lines and the disk
+  // prompts are the same. 0 workers: no read-ahead.
+  void StartReadAhead(const std::vector<TFileDataLocation>& files, int workers, uint32_t queueBytes);
+  // Stops the workers and waits for them (each notices within one 64 KB piece).
+  void StopReadAhead();
+
   // Test seams: how often a chunk was (re)started, and the slice now open.
   int ChunkStartCount() const { return chunkStarts_; }
   int32_t OpenSliceIndex() const { return openSlice_; }
+  // How many read-ahead chunks were taken over from the start (test seam).
+  int ReadAheadChunksTaken() const { return readAheadTaken_; }
 
 private:
+  friend class TChunkReadAhead;
+  struct TPlannedChunk {
+    TFileDataLocation chunk;
+    int64_t end = 0;  // decompressed bytes the planned files need
+  };
   struct TChunk {
     int32_t FirstSlice = -1;  // -1: no chunk
     int32_t LastSlice = 0;
@@ -104,6 +130,10 @@ private:
   void OpenSlice(int32_t sliceIndex);
   uint32_t ReadChunkData(void* buffer, uint32_t count);
   void DecompressBytes(void* buffer, uint32_t count);
+  void RestartChunk(const TFileDataLocation& location);
+  bool TakeReadAhead(const TFileDataLocation& location);
+  void TakeAhead(void* buffer, uint32_t count);
+  void StartPlannedChunks();
   TCustomDecompressor& ChunkDecompressor(bool compressed) { return *decompressors_[compressed ? 1 : 0]; }
 
   TFileExtractorSettings settings_;
@@ -118,6 +148,17 @@ private:
   std::string lastDiskFolder_;
   std::vector<uint8_t> buffer_;
   int chunkStarts_ = 0;
+
+  // Read-ahead: the plan, the streams started for plan_[planFront_, planNext_),
+  // and the one serving the current chunk. Last, so they stop first.
+  std::vector<TPlannedChunk> plan_;
+  size_t planFront_ = 0, planNext_ = 0;
+  int workers_ = 0;
+  uint32_t queueBytes_ = 0;
+  int readAheadTaken_ = 0;
+  TDecompressorClass compressedClass_ = nullptr;
+  std::deque<std::unique_ptr<TChunkReadAhead>> ahead_;
+  std::unique_ptr<TChunkReadAhead> active_;
 };
 
 }  // namespace orvo

@@ -65,6 +65,9 @@ void TLZMADecompressor::SetUpDecoder() {
   size_t stateSize = (2 * (1846 + (size_t{768} << (lc + lp))) + 100 + 3) & ~size_t{3};
   // The decoder never keeps less history than 4 KB, whatever the header says.
   size_t dictBytes = dictSize < 4096 ? 4096 : static_cast<size_t>(dictSize);
+  // A stream that never produces more than the dictionary holds needs no more
+  // history than its length: nothing before its first byte can be referred to.
+  if (streamLimit_ != 0 && streamLimit_ < dictBytes) dictBytes = streamLimit_ < 4096 ? 4096 : size_t(streamLimit_);
   size_t blockSize = stateSize + dictBytes;
   if (blockSize != blockSize_) {
     block_.reset();

@@ -23,6 +23,7 @@ public:
   //   7 dictionary size negative or above 32 MB.
   void DecompressTo(void* buffer, uint32_t count) override;
   void ResetStream() override;
+  void LimitStreamSize(uint64_t bytes) override { streamLimit_ = bytes; }
 
 private:
   struct TState;
@@ -32,6 +33,7 @@ private:
   std::unique_ptr<TState> state_;  // the SDK's decoder record and input window
   bool decoderReady_ = false;      // the "state pointer": cleared by ResetStream
   bool inputEnded_ = false;
+  uint64_t streamLimit_ = 0;
   // One block holds the decoder's probability state followed by the dictionary;
   // reused across streams whose properties give the same size.
   std::unique_ptr<uint8_t[]> block_;

@@ -12,6 +12,7 @@
 #include "install/InstallFileEntry.h"
 #include "install/InstallStatus.h"
 #include "install/InstallSteps.h"
+#include "install/SetupFileExtractor.h"
 #include "setup/ExpandConst.h"
 #include "setup/SetupEntryConditions.h"
 #include "setup/SetupSession.h"
@@ -103,10 +104,30 @@ void InstallExternalFiles(TInstallRun& run, const TSetupFileEntry& entry, TInsta
   SetInstallProgress(progressStart + static_cast<uint64_t>(entry.ExternalSize > 0 ? entry.ExternalSize : 0));
 }
 
+// The data the file step will probably extract, in its order: the entries
+// with data in the package whose components, tasks and languages hold (their
+// Check functions run only when the step reaches them).
+std::vector<TFileDataLocation> PlannedFileData() {
+  std::vector<TFileDataLocation> files;
+  for (const auto& e : SetupData.FileEntries) {
+    if (e.LocationEntry < 0 || static_cast<size_t>(e.LocationEntry) >= SetupData.FileLocationEntries.size()) continue;
+    bool wanted = false;
+    try {
+      wanted = ShouldProcessFileEntry(SetupEntryConditions(), &WizardComponents, &WizardTasks, EntryConditionsOf(e),
+                                      e.Options.Has(O::DontCopy), e.DestName, true);
+    } catch (const std::exception&) {
+      // The step itself reports a bad expression when it reaches the entry.
+    }
+    if (wanted) files.push_back(ToFileDataLocation(SetupData.FileLocationEntries[e.LocationEntry]));
+  }
+  return files;
+}
+
 }  // namespace
 
 void ProcessFileEntries(TInstallRun& run) {
   TInstalledCopies copies(SetupData.FileLocationEntries.size());
+  const TFileReadAhead readAhead(PlannedFileData());
   for (const auto& e : SetupData.FileEntries) {
     if (!ShouldProcessFileEntry(SetupEntryConditions(), &WizardComponents, &WizardTasks, EntryConditionsOf(e),
                                 e.Options.Has(O::DontCopy), e.DestName, false))

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <memory>
+
 #include "base/Exception.h"
 #include "base/Md5.h"
 #include "base/PathFunc.h"
@@ -144,8 +147,11 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
       } else {
         sourceTimeOk = GetFileLastWriteTime(sourceFile, sourceTime);
       }
-      if (sourceTimeOk) LogFmt("Time stamp of our file: %s", FileTimeToLogText(FromFileTime(sourceTime)));
-      else Log("Time stamp of our file: (failed to read)");
+      // The local time of the line costs two conversions per file: only for a reader.
+      if (LogIsOpen() || Debugging) {
+        if (sourceTimeOk) LogFmt("Time stamp of our file: %s", FileTimeToLogText(FromFileTime(sourceTime)));
+        else Log("Time stamp of our file: (failed to read)");
+      }
 
       // The ladder: true installs, false skips to the after-install tests.
       auto decide = [&]() -> bool {
@@ -282,11 +288,29 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
 
         lastOperation = FmtSetupMessage(msgErrorCreatingTempFile, {});
         const std::string destDir = ExtractFilePath(destFileName, lead);
-        const std::string tempName = GenerateUniqueName(destDir, ".tmp");
-        CreateDirTree(run.UninstLog, RemoveBackslashUnlessRoot(destDir, lead), 0);
+        // Created new, so a file that has the name already is never overwritten;
+        // the folder is made (and recorded) when the creation says it is missing.
+        std::unique_ptr<TFile> created;
+        bool madeDir = false;
+        std::function<bool(const std::string&)> create = [&](const std::string& name) {
+          try {
+            created = std::make_unique<TFile>(name, FileCreateMode::CreateNew, FileAccessMode::Write,
+                                              FileShareMode::None);
+            return true;
+          } catch (const EFileError& e) {
+            const uint32_t code = e.ErrorCode();
+            if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return false;
+            if (code == ERROR_ACCESS_DENIED && FileOrDirExists(name)) return false;  // a folder of that name
+            if ((code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND) && !madeDir) {
+              madeDir = true;
+              if (CreateDirTree(run.UninstLog, RemoveBackslashUnlessRoot(destDir, lead), 0)) return create(name);
+            }
+            throw;
+          }
+        };
+        const std::string tempName = CreateUniquelyNamedFile(destDir, ".tmp", create);
         {
-          // Created new: a file that appeared under the name meanwhile is never overwritten.
-          TFile f(tempName, FileCreateMode::CreateNew, FileAccessMode::Write, FileShareMode::None);
+          TFile& f = *created;
           temp.Set(tempName);
           startedCopying = true;
           try {
@@ -321,6 +345,7 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
                                  {ActiveLanguageEntry.DialogFontName, ActiveLanguageEntry.DialogFontSize});
           }
         }
+        created.reset();  // closed before it is renamed
 
         if (!entry.FontInstall.empty()) {
           fontFile = FontListFileName(destFileName);
@@ -328,9 +353,20 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
         }
 
         // The new file goes over the old one in one rename, so a failure
-        // never leaves the destination without either file.
-        bool replaced = false;
-        if (!isUninstaller && FileExists(destFileName)) {
+        // never leaves the destination without either file. Where there was
+        // none, the plain rename is tried first and itself tells whether one
+        // has appeared since.
+        bool replaced = false, renamed = false;
+        if (!isUninstaller && !destExists) {
+          lastOperation = FmtSetupMessage(msgErrorRenamingFile, {});
+          if (sys::MoveFileA(tempName.c_str(), destFileName.c_str())) {
+            renamed = true;
+          } else {
+            const DWORD code = ::GetLastError();
+            if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) RaiseFunctionFailedError("MoveFile", code);
+          }
+        }
+        if (!isUninstaller && !renamed) {
           lastOperation = FmtSetupMessage(msgErrorReplacingFile, {});
           for (int retries = 0;; ++retries) {
             if (sys::MoveFileExA(tempName.c_str(), destFileName.c_str(), MOVEFILE_REPLACE_EXISTING)) {
@@ -370,7 +406,7 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
           if (extracted && !isUninstaller) copies.Record(entry.LocationEntry, tempName);
           ApplyAttribs(tempName, entry.Attribs);
         } else {
-          if (!replaced) {
+          if (!replaced && !renamed) {
             lastOperation = FmtSetupMessage(msgErrorRenamingFile, {});
             if (!sys::MoveFileA(tempName.c_str(), destFileName.c_str())) RaiseLastFunctionFailedError("MoveFile");
           }

@@ -97,4 +97,42 @@ TFileExtractor& GetFileExtractor() {
 
 void FreeFileExtractor() { g_extractor.reset(); }
 
+int FileReadAheadWorkers = -1;
+
+namespace {
+
+// Decoded data waiting per chunk: 32 pieces of 64 KB.
+constexpr uint32_t kReadAheadQueueBytes = 2u << 20;
+
+int ReadAheadWorkers() {
+  if (FileReadAheadWorkers >= 0) return FileReadAheadWorkers;
+  SYSTEM_INFO si{};
+  ::GetSystemInfo(&si);
+  // One worker already decodes faster than the file step writes (measured on
+  // the 150 MB benchmark package: a second one gained nothing), and each holds
+  // a dictionary.
+  return si.dwNumberOfProcessors > 1 ? 1 : 0;
+}
+
+}  // namespace
+
+TFileReadAhead::TFileReadAhead(const std::vector<TFileDataLocation>& files) {
+  const int workers = ReadAheadWorkers();
+  if (files.empty() || workers == 0) return;
+  TFileExtractor* x = nullptr;
+  try {
+    x = &GetFileExtractor();
+    x->StartReadAhead(files, workers, kReadAheadQueueBytes);
+    extractor_ = x;
+  } catch (const std::exception&) {
+    // No read-ahead then: the file step meets the extractor's failure at its
+    // first file, where the user is asked about it.
+    if (x) x->StopReadAhead();
+  }
+}
+
+TFileReadAhead::~TFileReadAhead() {
+  if (extractor_) extractor_->StopReadAhead();
+}
+
 }  // namespace orvo

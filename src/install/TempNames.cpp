@@ -47,6 +47,13 @@ std::string GenerateUniqueName(const std::string& folder, const std::string& ext
   return GenerateUniqueNameFrom(folder, extension, start, [](const std::string& n) { return FileOrDirExists(n); });
 }
 
+std::string CreateUniquelyNamedFile(const std::string& folder, const std::string& extension,
+                                    const std::function<bool(const std::string&)>& create) {
+  std::random_device rd;
+  uint32_t start = static_cast<uint32_t>(rd()) & kMaxNameNumber;
+  return GenerateUniqueNameFrom(folder, extension, start, [&create](const std::string& n) { return !create(n); });
+}
+
 std::string GenerateReusableTempName(const std::string& folder, bool& tookOver) {
   const uint32_t start = 0x123456;
   std::string dir = AddBackslash(folder);

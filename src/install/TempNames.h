@@ -15,6 +15,13 @@ std::string GenerateUniqueName(const std::string& folder, const std::string& ext
 std::string GenerateUniqueNameFrom(const std::string& folder, const std::string& extension, uint32_t start,
                                    const std::function<bool(const std::string&)>& exists);
 
+// Creates a file under a name GenerateUniqueName would give without asking
+// first whether each name is free (under Wine a query for a missing name reads
+// the whole folder): `create` makes the file and returns false when the name
+// is taken, and the next name is tried. Returns the name created.
+std::string CreateUniquelyNamedFile(const std::string& folder, const std::string& extension,
+                                    const std::function<bool(const std::string&)>& create);
+
 // folder + "_ou" + five base-32 characters + ".tmp", found deterministically so
 // that a name left by an earlier run is taken over when it can be opened
 // exclusively (`tookOver` tells). Raises message 69 when every number is in use.

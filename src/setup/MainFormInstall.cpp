@@ -348,8 +348,10 @@ void TMainForm::SetStatusText(const std::wstring& text) {
 void TMainForm::SetFileNameText(const std::wstring& fileName, bool repaintNow) {
   if (!wizard_) return;
   TNewStaticText* label = wizard_->FilenameLabel;
-  std::wstring shown;
-  if (!fileName.empty()) {
+  std::wstring shown = fileName;
+  // Fitted to the label only where it can be seen: measuring costs a device
+  // context and several text extents per file.
+  if (!fileName.empty() && WizardVisible()) {
     TWindowDC dc;
     TSelectObject sel(dc.Get(), label->Font().Handle());
     auto measure = [&](const std::u16string& s) {

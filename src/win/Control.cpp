@@ -3,6 +3,8 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <mutex>
+#include <unordered_map>
 
 #include "base/Exception.h"
 #include "base/Utf.h"
@@ -16,6 +18,42 @@ const wchar_t kPropName[] = L"OrvoControl";
 const wchar_t kNamePropName[] = L"OrvoName";  // read by the UI test driver
 const wchar_t kClassName[] = L"OrvoWindow";
 int g_nextId = 100;  // 1..99 stay free for IDOK, IDCANCEL and their kind
+
+// The control of each of the process's windows, kept beside the window
+// property: under Wine reading a property is a round trip to the server, and
+// the window procedure needs the control for every message.
+struct TControlMap {
+  std::mutex mutex;
+  std::unordered_map<HWND, TControl*> controls;
+};
+TControlMap& Controls() {
+  static TControlMap map;
+  return map;
+}
+void SetControlOf(HWND wnd, TControl* c) {
+  SetPropW(wnd, kPropName, c);
+  TControlMap& m = Controls();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  m.controls[wnd] = c;
+}
+TControl* ControlOf(HWND wnd) {
+  TControlMap& m = Controls();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  auto it = m.controls.find(wnd);
+  return it == m.controls.end() ? nullptr : it->second;
+}
+void RemoveControlOf(HWND wnd) {
+  RemovePropW(wnd, kPropName);
+  TControlMap& m = Controls();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  m.controls.erase(wnd);
+}
+// A control that goes leaves no entry behind, whichever way its window went.
+void ForgetControl(TControl* c) {
+  TControlMap& m = Controls();
+  std::lock_guard<std::mutex> lock(m.mutex);
+  for (auto it = m.controls.begin(); it != m.controls.end();) it = it->second == c ? m.controls.erase(it) : ++it;
+}
 
 void RegisterOwnClass(WNDPROC proc) {
   static bool done = false;
@@ -112,6 +150,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner), id_(g_nextId++) {
 
 TControl::~TControl() {
   if (hwnd_) DestroyWnd();
+  ForgetControl(this);
   for (TControl* c : controls_) c->parent_ = nullptr;
   if (parent_) parent_->RemoveControl(this);
 }
@@ -180,7 +219,7 @@ void TControl::CreateWnd() {
   if (!wnd) throw Exception("Could not create a window of class " + WideToUtf8(cls));
   if (p.SystemClass || !p.ClassName.empty()) {
     hwnd_ = wnd;
-    SetPropW(wnd, kPropName, this);
+    SetControlOf(wnd, this);
     oldProc_ = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::StaticWndProc)));
   }
@@ -239,16 +278,16 @@ void TControl::SetName(const std::wstring& n) {
 }
 
 TControl* TControl::FromHandle(HWND wnd) {
-  return wnd ? static_cast<TControl*>(GetPropW(wnd, kPropName)) : nullptr;
+  return wnd ? ControlOf(wnd) : nullptr;
 }
 
 LRESULT CALLBACK TControl::StaticWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-  auto* c = static_cast<TControl*>(GetPropW(wnd, kPropName));
+  auto* c = ControlOf(wnd);
   if (!c && msg == WM_NCCREATE) {
     c = static_cast<TControl*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     if (c) {
       c->hwnd_ = wnd;
-      SetPropW(wnd, kPropName, c);
+      SetControlOf(wnd, c);
     }
   }
   if (!c) return DefWindowProcW(wnd, msg, wp, lp);
@@ -385,7 +424,7 @@ LRESULT TControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCDESTROY: {
       HWND wnd = hwnd_;
       LRESULT r = DefaultProc(msg, wp, lp);
-      RemovePropW(wnd, kPropName);
+      RemoveControlOf(wnd);
       if (auto atom = reinterpret_cast<UINT_PTR>(RemovePropW(wnd, kNamePropName))) GlobalDeleteAtom(static_cast<ATOM>(atom));
       if (oldProc_) SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc_));
       oldProc_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <objidl.h>
 
+#include <atomic>
+
 namespace orvo::sys {
 namespace {
 
@@ -15,9 +17,14 @@ struct FaultState {
   const char* firedApi = "";
 };
 FaultState g_fault;
+// Faults and counts belong to the thread that armed them, so that calls made
+// meanwhile on other threads (the extractor's read-ahead) neither fail nor
+// move the count: the Nth call stays the same call from run to run.
+std::atomic<DWORD> g_faultThread{0};
 
 // True when this call is to fail; counts the calls that match the armed name.
 bool Fails(const char* api) {
+  if (g_faultThread.load(std::memory_order_relaxed) != ::GetCurrentThreadId()) return false;
   FaultState& f = g_fault;
   if (f.countdown == 0 && !(f.fired && f.persistent)) return false;
   if (!f.name.empty() && f.name != api) return false;
@@ -33,8 +40,12 @@ bool Fails(const char* api) {
 
 void TSyscallFault::Arm(const std::string& name, int nth, DWORD error, bool persistent) {
   g_fault = FaultState{name, nth > 0 ? nth : 1, error, persistent, false, 0};
+  g_faultThread.store(::GetCurrentThreadId());
 }
-void TSyscallFault::Disarm() { g_fault = FaultState{}; }
+void TSyscallFault::Disarm() {
+  g_faultThread.store(0);
+  g_fault = FaultState{};
+}
 int TSyscallFault::Calls() { return g_fault.calls; }
 bool TSyscallFault::Fired() { return g_fault.fired; }
 const char* TSyscallFault::FiredApi() { return g_fault.firedApi; }

@@ -70,7 +70,8 @@ LONG RegQueryInfoKeyA(HKEY key, LPSTR cls, LPDWORD clsLen, LPDWORD reserved, LPD
 // equals `name` (any wrapped call when `name` is empty) fails with `error`
 // instead of reaching the system; with `persistent` every later matching call
 // fails too. A failing call sets the last error (or returns the code, for the
-// registry calls) and leaves its outputs untouched.
+// registry calls) and leaves its outputs untouched. Only calls on the thread
+// that called Arm fail or count.
 struct TSyscallFault {
   static void Arm(const std::string& name, int nth, DWORD error, bool persistent = false);
   static void Disarm();

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "TestFolder.h"
 #include "base/Base32.h"
 #include "base/Exception.h"
@@ -33,6 +35,26 @@ TEST(GenerateUniqueName, RandomNamesHaveTheFormAndDoNotExist) {
   EXPECT_EQ(name.substr(dir.Path().size() + 1, 3), "ov-");
   EXPECT_EQ(name.substr(name.size() - 4), ".tmp");
   EXPECT_FALSE(FileOrDirExists(name));
+}
+
+TEST(CreateUniquelyNamedFile, TriesTheNextNameWhileTheCreationSaysItIsTaken) {
+  TTestFolder dir;
+  std::vector<std::string> tried;
+  const std::string made = CreateUniquelyNamedFile(dir.Path(), ".tmp", [&](const std::string& name) {
+    tried.push_back(name);
+    return tried.size() == 3;
+  });
+  ASSERT_EQ(tried.size(), 3u);
+  EXPECT_EQ(made, tried[2]);
+  for (const auto& n : tried) {
+    EXPECT_EQ(n.substr(0, dir.Path().size() + 4), dir.Path() + "\\ov-") << n;
+    EXPECT_EQ(n.substr(n.size() - 4), ".tmp") << n;
+  }
+  // The walk of GenerateUniqueName: each name follows the one before.
+  uint32_t first = 0;
+  for (char c : tried[0].substr(dir.Path().size() + 4, 5))
+    first = first * 32 + uint32_t(c <= '9' ? c - '0' : c - 'A' + 10);
+  EXPECT_EQ(tried[1], GenerateUniqueNameFrom(dir.Path(), ".tmp", first, [](const std::string&) { return false; }));
 }
 
 TEST(GenerateUniqueName, EveryNumberInUseRaisesMessage69) {

@@ -10,6 +10,7 @@
 #include "base/Exception.h"
 #include "formats/BZDecompressor.h"
 #include "formats/DecompressFunctions.h"
+#include "formats/LZMACompressor.h"
 #include "formats/LZMADecompressor.h"
 #include "formats/StoredDecompressor.h"
 #include "formats/ZDecompressor.h"
@@ -148,6 +149,42 @@ TEST(LZMADecompressor, ResetReadsAFreshPropertiesHeader) {
   out.assign(a.size(), 0);
   d.DecompressTo(out.data(), uint32_t(out.size()));
   EXPECT_EQ(out, a);
+}
+
+TEST(LZMADecompressor, AStreamLimitedToItsLengthDecodesWithLessHistory) {
+  // A repeat 250000 bytes back needs the history; a stream of 450000 bytes
+  // with a 1 MB dictionary decodes the same with only 450000 bytes of it kept.
+  const Bytes a = TextBytes(200000, 9), b = TextBytes(50000, 4);
+  Bytes data = a;
+  data.insert(data.end(), b.begin(), b.end());
+  data.insert(data.end(), a.begin(), a.end());
+  Bytes s;
+  TLZMACompressorOptions o;
+  o.dictionarySize = 1 << 20;
+  TLZMACompressor c([&s](const void* p, size_t n) { s.insert(s.end(), (const uint8_t*)p, (const uint8_t*)p + n); }, o);
+  c.Compress(data.data(), data.size());
+  c.Finish();
+  ASSERT_EQ(c.DictionarySize(), 1u << 20);
+  for (uint64_t limit : {uint64_t(data.size()), uint64_t(0), uint64_t(1) << 30}) {
+    Bytes twice = s;
+    twice.insert(twice.end(), s.begin(), s.end());
+    size_t pos = 0, end = s.size();
+    TLZMADecompressor d([&](void* buf, uint32_t count) -> uint32_t {
+      size_t n = std::min<size_t>(count, end - pos);
+      std::copy(twice.begin() + pos, twice.begin() + pos + n, static_cast<uint8_t*>(buf));
+      pos += n;
+      return uint32_t(n);
+    });
+    d.LimitStreamSize(limit);
+    for (int stream = 0; stream < 2; ++stream) {  // the promise holds for the next stream too
+      Bytes out(data.size());
+      for (size_t at = 0; at < out.size(); at += 65536)
+        d.DecompressTo(out.data() + at, uint32_t(std::min<size_t>(65536, out.size() - at)));
+      EXPECT_EQ(out, data) << limit << " " << stream;
+      d.ResetStream();
+      end = twice.size();
+    }
+  }
 }
 
 // Stand-in library tables: swapped in for one test, the real ones put back.

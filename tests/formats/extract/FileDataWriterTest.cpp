@@ -184,16 +184,6 @@ TEST(FileDataWriter, RefusesSettingsItCannotHonour) {
 }
 
 // An x86-like file: near calls and jumps with relative targets among other bytes.
-Bytes CallHeavy(size_t n) {
-  Bytes b = Pattern(n, 11);
-  for (size_t i = 0; i + 5 < n; i += 23) {
-    b[i] = (i & 1) ? 0xE8 : 0xE9;
-    uint32_t target = uint32_t(i * 3 % 5000) - uint32_t(i);
-    for (int k = 0; k < 4; ++k) b[i + 1 + k] = uint8_t(target >> (8 * k));
-  }
-  return b;
-}
-
 TEST(FileDataWriter, RoundTripsEveryCompressionMethod) {
   BindStaticDecompressFunctions();
   std::vector<Bytes> files = {Pattern(300000, 1), {}, ToBytes("small"), CallHeavy(90000), Bytes(200000, 'a')};

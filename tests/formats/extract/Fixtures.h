@@ -96,4 +96,15 @@ inline Bytes Pattern(size_t n, uint8_t seed) {
   return b;
 }
 
+// Data full of call and jump instructions, for the call transform.
+inline Bytes CallHeavy(size_t n) {
+  Bytes b = Pattern(n, 11);
+  for (size_t i = 0; i + 5 < n; i += 23) {
+    b[i] = (i & 1) ? 0xE8 : 0xE9;
+    uint32_t target = uint32_t(i * 3 % 5000) - uint32_t(i);
+    for (int k = 0; k < 4; ++k) b[i + 1 + k] = uint8_t(target >> (8 * k));
+  }
+  return b;
+}
+
 }  // namespace orvo::test

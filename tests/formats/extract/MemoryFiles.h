@@ -3,6 +3,7 @@
 #pragma once
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,11 @@ public:
   std::vector<std::string> DiskPrompts;  // "disk|file|initial folder"
 
   bool FileExists(const std::string& path) override { return Files.count(path) != 0; }
+  // Read-ahead threads open files too.
   std::unique_ptr<TByteStream> OpenSourceFile(const std::string& path) override {
     auto it = Files.find(path);
     if (it == Files.end()) throw EFileError(2);
+    std::lock_guard<std::mutex> lock(openedMutex_);
     Opened.push_back(path);
     return std::make_unique<TRefStream>(it->second);
   }
@@ -99,6 +102,9 @@ public:
     f.clear();
     return std::make_unique<TRefStream>(f);
   }
+
+private:
+  std::mutex openedMutex_;
 };
 
 }  // namespace orvo::test

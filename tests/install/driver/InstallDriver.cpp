@@ -26,6 +26,8 @@
 //   /NOTADMIN            run as a user without administrative rights
 //   /LOCK=file           hold the file open without sharing during the
 //                        installation, as a running program holds its files
+//   /READAHEAD=n         decode chunks ahead on n threads (0: none; default:
+//                        as the engine chooses)
 // It prints "install: succeeded" or "install: failed", "progress: P of T" (the
 // bar's last position and its total), and with /FAULT
 // "fault: fired" or "fault: not reached" and "fault calls: N", and exits with
@@ -42,6 +44,7 @@
 #include "base/StringFunc.h"
 #include "install/InstallStatus.h"
 #include "install/RunInstallation.h"
+#include "install/SetupFileExtractor.h"
 #include "setup/AppExceptionHandler.h"
 #include "setup/ExpandConst.h"
 #include "setup/InitSetupSession.h"
@@ -134,6 +137,7 @@ int main() {
     else if (TakeSwitch(p, "/CANCELAFTER=", cancelAfter)) {}
     else if (TakeSwitch(p, "/LOCK=", lock)) {}
     else if (TakeSwitch(p, "/CANCELIN=", cancelIn)) {}
+    else if (TakeSwitch(p, "/READAHEAD=", v)) FileReadAheadWorkers = std::atoi(v.c_str());
     else if (SameText(p, "/NOICONS")) noIcons = true;
     else if (SameText(p, "/NOTADMIN")) notAdmin = true;
     else engineTail += " \"" + p + "\"";

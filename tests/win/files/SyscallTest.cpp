@@ -8,6 +8,7 @@
 #include <shlobj.h>
 
 #include <functional>
+#include <thread>
 
 #include "../TestTempDir.h"
 
@@ -178,6 +179,24 @@ TEST(SyscallFault, AnUnnamedFaultCountsEveryWrappedCall) {
   EXPECT_FALSE(sys::DeleteFileA(dir.File("a").c_str()));
   EXPECT_EQ(sys::TSyscallFault::Calls(), 3);
   EXPECT_STREQ(sys::TSyscallFault::FiredApi(), "DeleteFileA");
+  EXPECT_TRUE(Exists(dir.File("a")));
+}
+
+TEST(SyscallFault, CallsOnOtherThreadsNeitherFailNorCount) {
+  SyscallFaultGuard guard;
+  test::TTempDir dir;
+  Touch(dir.File("a"));
+  Touch(dir.File("b"));
+  sys::TSyscallFault::Arm("DeleteFileA", 1, ERROR_ACCESS_DENIED);
+  bool otherDeleted = false;
+  std::thread([&] { otherDeleted = sys::DeleteFileA(dir.File("b").c_str()) != FALSE; }).join();
+  EXPECT_TRUE(otherDeleted);
+  EXPECT_FALSE(Exists(dir.File("b")));
+  EXPECT_EQ(sys::TSyscallFault::Calls(), 0);
+  EXPECT_FALSE(sys::TSyscallFault::Fired());
+  // The arming thread's first call is still the one that fails.
+  EXPECT_FALSE(sys::DeleteFileA(dir.File("a").c_str()));
+  EXPECT_TRUE(sys::TSyscallFault::Fired());
   EXPECT_TRUE(Exists(dir.File("a")));
 }
 
