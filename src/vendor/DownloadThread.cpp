@@ -21,7 +21,6 @@ namespace orvo {
 
 namespace {
 
-constexpr DWORD kTimeoutMs = 15000;
 constexpr DWORD kReadSize = 1024;
 
 DWORD& LastReportTick() {
@@ -60,10 +59,13 @@ std::string SizeText(int64_t bytes) {
   return WideToUtf8(buf);
 }
 
+// Thrown out of Execute when a network call failed because Stop closed the session.
+struct TStopped {};
+
 }  // namespace
 
-TDownloadThread::TDownloadThread(std::string url, std::string targetDir, TDownloadView view)
-    : url_(std::move(url)), targetDir_(std::move(targetDir)), view_(std::move(view)) {
+TDownloadThread::TDownloadThread(std::string url, std::string targetDir, TDownloadView view, DWORD timeoutMs)
+    : url_(std::move(url)), targetDir_(std::move(targetDir)), view_(std::move(view)), timeoutMs_(timeoutMs) {
   stop_.Reset(NewEvent(true));
   done_.Reset(NewEvent(true));
   call_.Reset(NewEvent(false));
@@ -81,6 +83,19 @@ TDownloadThread::~TDownloadThread() {
 
 void TDownloadThread::ResetReportClock() { Reported() = false; }
 
+void TDownloadThread::Stop() {
+  SetEvent(stop_.Get());
+  CloseNetHandles();
+}
+
+void TDownloadThread::CloseNetHandles() {
+  std::lock_guard<std::mutex> guard(sessionLock_);
+  for (HINTERNET* h : {&request_, &session_}) {
+    if (*h) InternetCloseHandle(*h);
+    *h = nullptr;
+  }
+}
+
 bool TDownloadThread::Start() {
   if (thread_) return false;
   startTick_ = GetTickCount();
@@ -92,6 +107,8 @@ unsigned __stdcall TDownloadThread::ThreadProc(void* p) {
   auto* self = static_cast<TDownloadThread*>(p);
   try {
     self->Execute();
+  } catch (const TStopped&) {
+    // stopped while waiting for the network: no error, the partial file is gone
   } catch (const std::exception& e) {
     self->errorText_ = e.what();
   } catch (...) {
@@ -160,26 +177,52 @@ void TDownloadThread::Execute() {
   path += name;
 
   // 1. The session: the system's proxy settings, 15 s to connect and per read.
-  TInternetHandle session(InternetOpenA("Orvo setup", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!session) throw EInetError(static_cast<int>(GetLastError()));
-  DWORD timeout = kTimeoutMs;
-  if (!InternetSetOptionA(session.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout) ||
-      !InternetSetOptionA(session.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout))
-    throw EInetError(static_cast<int>(GetLastError()));
+  // The session is shared with Stop, which closes it to abort a connect or a
+  // read that waits for a silent server; whoever closes it first clears it.
+  HINTERNET opened = InternetOpenA("Orvo setup", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  if (!opened) throw EInetError(static_cast<int>(GetLastError()));
+  {
+    std::lock_guard<std::mutex> guard(sessionLock_);
+    session_ = opened;
+  }
+  struct TSharedHandles {
+    TDownloadThread& Self;
+    ~TSharedHandles() { Self.CloseNetHandles(); }
+  } sharedHandles{*this};
+  auto stopped = [this] { return WaitForSingleObject(stop_.Get(), 0) == WAIT_OBJECT_0; };
+  // A call that failed because Stop closed the session is the stop, not an error.
+  auto inetError = [&] {
+    const DWORD error = GetLastError();
+    if (stopped()) throw TStopped();
+    return EInetError(static_cast<int>(error));
+  };
+  if (stopped()) return;  // Stop came before the session existed
+  DWORD timeout = timeoutMs_;
+  if (!InternetSetOptionA(opened, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout) ||
+      !InternetSetOptionA(opened, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout))
+    throw inetError();
 
   // 2. The address, no extra headers.
-  TInternetHandle request(InternetOpenUrlA(session.Get(), url_.c_str(), nullptr, 0, 0, 0));
-  if (!request) throw EInetError(static_cast<int>(GetLastError()));
+  HINTERNET request = InternetOpenUrlA(opened, url_.c_str(), nullptr, 0, 0, 0);
+  if (!request) throw inetError();
+  {
+    std::lock_guard<std::mutex> guard(sessionLock_);
+    if (!session_) {  // Stop closed the session while the address was opened
+      InternetCloseHandle(request);
+      throw TStopped();
+    }
+    request_ = request;
+  }
   // Some network libraries take the read time-out only from the request itself.
-  InternetSetOptionA(request.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+  InternetSetOptionA(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
 
   // 3. Only a 200 answer is the file.
-  const std::string statusText = QueryText(request.Get(), HTTP_QUERY_STATUS_CODE);
+  const std::string statusText = QueryText(request, HTTP_QUERY_STATUS_CODE);
   const int64_t status = ParseCount(statusText);
   if (status != 200) throw EInetError(status < 0 || status > 0x7FFFFFFF ? -1 : static_cast<int>(status));
 
   // 4. The length, -1 when the server gives none (or something that is not a size).
-  contentLength_ = ParseCount(QueryText(request.Get(), HTTP_QUERY_CONTENT_LENGTH));
+  contentLength_ = ParseCount(QueryText(request, HTTP_QUERY_CONTENT_LENGTH));
   Synchronize([this] { ReportProgress(); });
 
   // 5. The file, named as checked above.
@@ -202,14 +245,14 @@ void TDownloadThread::Execute() {
 
   // 6. Read and write in pieces of 1 KB, never past the announced length.
   char buf[kReadSize];
-  bool stopped = false;
+  bool wasStopped = false;
   for (;;) {
     DWORD want = kReadSize;
     if (contentLength_ >= 0 && contentLength_ - received_ < static_cast<int64_t>(want))
       want = static_cast<DWORD>(contentLength_ - received_);
     DWORD got = 0;
     if (want > 0) {
-      if (!InternetReadFile(request.Get(), buf, want, &got)) throw EInetError(static_cast<int>(GetLastError()));
+      if (!InternetReadFile(request, buf, want, &got)) throw inetError();
       if (got > 0) {
         DWORD written = 0;
         if (!sys::WriteFile(file.Get(), buf, got, &written, nullptr) || written != got) throw EFileError(GetLastError());
@@ -217,13 +260,13 @@ void TDownloadThread::Execute() {
         Synchronize([this] { ReportProgress(); });
       }
     }
-    if (WaitForSingleObject(stop_.Get(), 0) == WAIT_OBJECT_0) {
-      stopped = true;
+    if (stopped()) {
+      wasStopped = true;
       break;
     }
     if (got == 0 || (contentLength_ >= 0 && received_ >= contentLength_)) break;
   }
-  if (stopped) return;
+  if (wasStopped) return;
   // The connection ended before the announced length: the file is cut short.
   if (contentLength_ >= 0 && received_ < contentLength_) throw EInetError(ERROR_HANDLE_EOF);
   complete = true;

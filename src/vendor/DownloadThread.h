@@ -8,6 +8,7 @@
 // shorter than its announced length, a stop) leaves no file behind.
 #pragma once
 #include <windows.h>
+#include <wininet.h>
 
 #include <cstdint>
 #include <functional>
@@ -32,16 +33,23 @@ struct TDownloadView {
   std::string FileSizeTemplate = "File size %s";
 };
 
+// Connect and per-read time-out of a download.
+constexpr DWORD kDownloadTimeoutMs = 15000;
+
 class TDownloadThread {
 public:
-  TDownloadThread(std::string url, std::string targetDir, TDownloadView view);
+  // `timeoutMs`: connect and read time-out (tests lengthen it to tell a skip
+  // from a time-out).
+  TDownloadThread(std::string url, std::string targetDir, TDownloadView view, DWORD timeoutMs = kDownloadTimeoutMs);
   // Stops the thread if it still runs and waits for it.
   ~TDownloadThread();
   TDownloadThread(const TDownloadThread&) = delete;
   TDownloadThread& operator=(const TDownloadThread&) = delete;
 
   bool Start();
-  void Stop() { SetEvent(stop_.Get()); }
+  // Any thread: ends the download soon, also while a connect or read waits
+  // for a silent server (closing the session aborts them).
+  void Stop();
   HANDLE DoneEvent() const { return done_.Get(); }
   // Signalled while a synchronised call waits for the main thread.
   HANDLE CallEvent() const { return call_.Get(); }
@@ -74,6 +82,12 @@ private:
   std::string errorText_;
   THandle thread_, stop_, done_, call_, callDone_;
   std::mutex callLock_;
+  DWORD timeoutMs_;
+  // The internet session and request while Execute uses them; Stop closes
+  // them early, and whoever closes a handle first clears it.
+  std::mutex sessionLock_;
+  HINTERNET session_ = nullptr, request_ = nullptr;
+  void CloseNetHandles();
   std::function<void()> pending_;
 };
 

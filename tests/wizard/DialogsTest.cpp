@@ -13,12 +13,16 @@
 namespace orvo {
 namespace {
 
+// A new, empty folder: process ids repeat, so a folder an earlier run left
+// under the same id is never taken over.
 std::wstring TempDir(const wchar_t* name) {
   wchar_t base[MAX_PATH];
   GetTempPathW(MAX_PATH, base);
-  std::wstring dir = std::wstring(base) + L"orvo-ui-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(dir.c_str(), nullptr);
-  return dir;
+  const std::wstring stem = std::wstring(base) + L"orvo-ui-" + name + L"-" + std::to_wstring(GetCurrentProcessId());
+  for (int n = 1;; ++n) {
+    const std::wstring dir = stem + L"-" + std::to_wstring(n);
+    if (CreateDirectoryW(dir.c_str(), nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) return dir;
+  }
 }
 
 TEST(LanguageDialog, NoDialogWithFewerThanTwoChoices) {

@@ -18,6 +18,7 @@ Downloads use /dl/<mode>/<file name>:
   404      answers 404                      nolength 2500 bytes without a length
   short    announces 5000, sends 2000       negative announces -5, sends 700
   slow     20000 bytes over about 2.5 s     trickle  announces 100000, sends 100 bytes per 50 ms
+  stall    announces 3000, sends 100, then nothing until <work>/release (at most 60 s)
 Usage: run_with_server.py WORKDIR PROGRAM [ARGS...]
 """
 import http.server
@@ -149,6 +150,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             record("%s-ended %d %s" % (mode, sent, self.path))
+        elif mode == "stall":
+            self.send_response(200)
+            self.send_header("Content-Length", "3000")
+            self.end_headers()
+            try:
+                self.wfile.write(b"s" * 100)
+                self.wfile.flush()
+                record("stall-waiting " + self.path)
+                deadline = time.time() + 60
+                while not os.path.exists(release) and time.time() < deadline:
+                    time.sleep(0.05)
+                record("stall-released " + self.path)
+                self.wfile.write(b"s" * 2900)
+            except OSError:
+                pass
         else:
             self.answer(400, b"unknown mode")
 

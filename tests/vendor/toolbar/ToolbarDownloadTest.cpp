@@ -191,6 +191,41 @@ TEST_F(ToolbarDownload, SkipEndsTheDownload) {
   EXPECT_LT(std::stoi(m[1]), 100000);
 }
 
+// Skip while the server sends nothing: the read that waits for it is aborted,
+// so the download ends while the server still holds its answer back (the
+// time-out is lengthened to a minute so that only the skip can end it).
+TEST_F(ToolbarDownload, SkipEndsAReadThatWaitsForASilentServer) {
+  TDownloadThread thread(Server() + "/dl/stall/stalled.exe", dir_, TDownloadView{}, 60000);
+  ASSERT_TRUE(thread.Start());
+  HANDLE waits[2] = {thread.DoneEvent(), thread.CallEvent()};
+  bool stopped = false;
+  for (;;) {
+    const DWORD r = WaitForMultipleObjects(2, waits, FALSE, 100);
+    if (r == WAIT_OBJECT_0) break;
+    if (r == WAIT_OBJECT_0 + 1) thread.RunPendingCall();
+    // The server has sent its first 100 bytes and holds the rest back; the
+    // read waits for them.
+    if (!stopped && Records().find("stall-waiting") != std::string::npos) {
+      Sleep(300);
+      thread.Stop();
+      stopped = true;
+    }
+  }
+  const std::string before = Records();
+  const std::string release = Env("ORVO_HTTP_RELEASE");
+  HANDLE f = CreateFileA(release.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  CloseHandle(f);
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(before.find("stall-released"), std::string::npos) << before;
+  EXPECT_EQ(thread.ErrorText(), "");
+  EXPECT_LT(thread.BytesReceived(), 3000);
+  EXPECT_FALSE(Exists(dir_ + "\\stalled.exe"));
+  std::string rec;
+  for (int i = 0; i < 100 && rec.find("stall-released") == std::string::npos; ++i, Sleep(50)) rec = Records();
+  DeleteFileA(release.c_str());
+}
+
 // The progress texts, bar and status text of a download that takes seconds.
 TEST_F(ToolbarDownload, ProgressTexts) {
   TForm form(nullptr);
