@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "base/Exception.h"
 #include "base/StrFormat.h"
@@ -22,19 +21,30 @@ int CompareNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
+// C stdio rather than the C++ streams: these two functions were the engine's only
+// stream users, and the streams bring the whole locale machinery into it.
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
 std::string ReadFile(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
+  FilePtr in(std::fopen(name.c_str(), "rb"));
   if (!in) throw Exception(Format("Cannot open file \"%s\"", name.c_str()));
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string bytes;
+  char buf[16 * 1024];
+  size_t got;
+  while ((got = std::fread(buf, 1, sizeof buf, in.get())) > 0) bytes.append(buf, got);
+  return bytes;
 }
 
 void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  FilePtr out(std::fopen(name.c_str(), "wb"));
   if (!out) throw Exception(Format("Cannot create file \"%s\"", name.c_str()));
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out.flush()) throw Exception(Format("Cannot write file \"%s\"", name.c_str()));
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out.get()) == bytes.size();
+  // Closing flushes: a failed close is a failed write.
+  if (std::fclose(out.release()) != 0) ok = false;
+  if (!ok) throw Exception(Format("Cannot write file \"%s\"", name.c_str()));
 }
 
 int32_t Le32(const std::string& b, size_t at) {

@@ -567,8 +567,37 @@ begin
     Result := Result + ' / ' + Copy(GetExceptionMessage, 1, 16);
   end;
 end;
+function Large: String;
+var L: TStringList; Line: String; I: Integer;
+begin
+  { a line longer than one read of the file }
+  Line := '';
+  for I := 1 to 40000 do Line := Line + Chr(Ord('a') + I mod 26);
+  L := TStringList.Create;
+  try
+    L.Add(Line);
+    L.Add('end');
+    L.SaveToFile(Work + 'host-test-large.txt');
+    L.Clear;
+    L.LoadFromFile(Work + 'host-test-large.txt');
+    Result := IntToStr(L.Count) + ' ' + BoolToStr(L[0] = Line) + ' ' + L[1];
+    try
+      L.SaveToFile(Work + 'no-such-folder/host-test.txt');
+    except
+      Result := Result + ' / ' + Copy(GetExceptionMessage, 1, 18);
+    end;
+    try
+      L.LoadFromFile(Work + 'no-such-file.txt');
+    except
+      Result := Result + ' / ' + Copy(GetExceptionMessage, 1, 16);
+    end;
+  finally
+    L.Free;
+  end;
+end;
 begin end.)");
   EXPECT_EQ("2 second line True 2x3 False Bitmap image is not valid / Access to a freed object", CallStr(rt, "Run"));
+  EXPECT_EQ("2 True end / Cannot create file / Cannot open file", CallStr(rt, "Large"));
   EXPECT_EQ("9 ader 4 6 9 9 / Stream write error / Stream read error / Cannot open file", CallStr(rt, "Streams"));
 }
 
