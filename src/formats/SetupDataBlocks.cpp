@@ -3,8 +3,6 @@
 #include <limits>
 
 #include "formats/CompressedBlockReader.h"
-#include "formats/CompressedBlockWriter.h"
-#include "formats/LZMACompressor.h"
 #include "formats/LZMADecompressor.h"
 #include "formats/SetupRecordIO.h"
 
@@ -35,26 +33,6 @@ private:
 
 TBlockReaderFactory SetupBlockReader() {
   return [](TByteStream& file) -> std::unique_ptr<TByteStream> { return std::make_unique<TBlockReadStream>(file); };
-}
-
-TBlockWriteFn SetupBlockWriter(int level) {
-  return [level](TByteStream& out, const std::vector<uint8_t>& content) {
-    TLZMACompressorOptions options;
-    options.level = level;
-    options.expectedSize = content.size();
-    TCompressedBlockWriter writer(out, [options](TCompressorSink sink) {
-      return std::make_unique<TLZMACompressor>(std::move(sink), options);
-    });
-    const uint8_t* p = content.data();
-    size_t left = content.size();
-    while (left > 0) {
-      uint32_t n = static_cast<uint32_t>(std::min<size_t>(left, 1 << 20));
-      writer.Write(p, n);
-      p += n;
-      left -= n;
-    }
-    writer.Finish();
-  };
 }
 
 }  // namespace orvo

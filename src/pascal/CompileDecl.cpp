@@ -24,23 +24,6 @@ const char* const kIntrinsics[] = {"LENGTH", "SETLENGTH", "INC", "DEC", "LOW", "
 
 }  // namespace
 
-std::string DeclarationName(const std::string& declText) {
-  std::string s = declText;
-  size_t start = 0;
-  while (start < s.size() && std::isspace(static_cast<unsigned char>(s[start]))) ++start;
-  std::string up = Upper(s.substr(start, 9));
-  if (up.rfind("FUNCTION", 0) == 0) start += 8;
-  else if (up.rfind("PROCEDURE", 0) == 0) start += 9;
-  std::string rest = s.substr(start);
-  size_t cut = rest.find('(');
-  if (cut == std::string::npos) cut = rest.find(':');
-  if (cut == std::string::npos) cut = rest.find(';');
-  if (cut != std::string::npos) rest = rest.substr(0, cut);
-  size_t b = rest.find_first_not_of(" \t\r\n");
-  size_t e = rest.find_last_not_of(" \t\r\n");
-  return b == std::string::npos ? std::string() : rest.substr(b, e - b + 1);
-}
-
 TCompiler::TCompiler(const std::string& source, const std::string& fileName, const TNativeDeclarations& decls)
     : file_(fileName), source_(source), decls_(decls) {
   auto intType = [&](const char* name, uint32_t width, int64_t lo, int64_t hi) {
