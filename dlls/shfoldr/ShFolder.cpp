@@ -11,16 +11,25 @@ using TSHGetSpecialFolderPathA = BOOL(WINAPI*)(HWND, LPSTR, int, BOOL);
 constexpr int kFlagCreate = 0x8000;
 constexpr int kFolderMask = 0x00FF;
 
+// Plain statics rather than a guarded local: the guard would link the C++
+// runtime's thread-safe initialisation (and with it most of the runtime) into
+// this small library. Two first calls at once both load the library, which only
+// adds a reference.
 HMODULE Shell32() {
-  static HMODULE module = [] {
-    char path[MAX_PATH + 16];
-    UINT n = ::GetSystemDirectoryA(path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return static_cast<HMODULE>(nullptr);
+  static HMODULE module = nullptr;
+  static volatile LONG looked = 0;
+  if (looked) return module;
+  HMODULE m = nullptr;
+  char path[MAX_PATH + 16];
+  UINT n = ::GetSystemDirectoryA(path, MAX_PATH);
+  if (n != 0 && n < MAX_PATH) {
     if (path[n - 1] != '\\') path[n++] = '\\';
     lstrcpyA(path + n, "shell32.dll");
-    return ::LoadLibraryA(path);
-  }();
-  return module;
+    m = ::LoadLibraryA(path);
+  }
+  module = m;
+  ::InterlockedExchange(&looked, 1);  // a full barrier: module is set before looked
+  return m;
 }
 
 template <class Fn>
