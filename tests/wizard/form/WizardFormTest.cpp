@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../offer/ChoiceLock.h"
 #include "base/Exception.h"
 #include "base/Utf.h"
 #include "formats/MsgIds.h"
@@ -461,6 +462,7 @@ TEST_F(Wizard, ForAnAdministratorTheMachineWideKeyComesFirst) {
 }
 
 TEST_F(Wizard, LeavingTheOptionsPageWithTheOfferOnReachesTheReadyPage) {
+  test::TChoiceLock choice;  // leaving the offer page writes the stored choice
   ToolbarOffer.Offered = true;
   ActiveLicenseText = "The agreement.";
   SetupData.ComponentEntries.resize(1);

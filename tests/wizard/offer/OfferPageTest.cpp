@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/Utf.h"
+#include "ChoiceLock.h"
 #include "formats/MessagesBlock.h"
 #include "formats/SetupMessages.h"
 #include "setup/Logging.h"
@@ -82,22 +83,7 @@ int StoredChoice() {
   return static_cast<int>(v);
 }
 
-// The stored choice is one registry value of the user: test processes that
-// run at the same time take turns with it.
-class TChoiceLock {
-public:
-  TChoiceLock() : mutex_(CreateMutexA(nullptr, FALSE, "OrvoTest-Vexil-Toolbars-Installer")) {
-    if (mutex_) WaitForSingleObject(mutex_, 120000);
-  }
-  ~TChoiceLock() {
-    if (!mutex_) return;
-    ReleaseMutex(mutex_);
-    CloseHandle(mutex_);
-  }
-
-private:
-  HANDLE mutex_;
-};
+using test::TChoiceLock;
 
 class OfferPage : public ::testing::Test {
 protected:
