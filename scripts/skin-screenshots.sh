@@ -7,43 +7,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVO_BUILD:-$here/build}
 out=$build/screenshots/skin
 demo=$build/win32/tests/vendor/demo/orvo-skindemo.exe
-[ -x "$demo" ] || "$here/scripts/build.sh"
-mkdir -p "$out"
-rm -f "$out"/*.png
-. "$here/scripts/wine-env.sh" "$build/win32"
-orvo_wine_prefix
-eval "$("$here/scripts/xvfb.sh" start)"
-trap '"$here/scripts/xvfb.sh" stop; wineserver -k 2>/dev/null || true' EXIT
-export ORVO_KEEP_DISPLAY=1
-wineserver -p </dev/null >/dev/null 2>&1 || true
-scratch=$(mktemp -d)
-
-shot() { # name, then the demo's arguments
-  local name=$1; shift
-  wine "$demo" "$@" </dev/null >/dev/null 2>&1 &
-  local pid=$!
-  local ok=0
-  for _ in $(seq 100); do
-    if xwininfo -root -tree 2>/dev/null | grep -q '"Vexil Setup - '; then ok=1; break; fi
-    sleep 0.1
-  done
-  sleep 1
-  if [ $ok = 1 ]; then
-    import -window root "$scratch/root.png"
-    convert "$scratch/root.png" -trim +repage "$out/$name.png"
-    echo "screenshot: $out/$name.png"
-  else
-    echo "skin-screenshots.sh: no window for $name" >&2
-  fi
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  wineserver -p </dev/null >/dev/null 2>&1 || true
-}
+window='"Vexil Setup - '
+. "$here/scripts/lib/demo-shots.sh"
 
 shot license-en --lang en
 shot license-de --lang de
 shot wizard-en --wizard --lang en
 shot wizard-de --wizard --lang de
 shot license-en-software --lang en --software
-rm -rf "$scratch"
