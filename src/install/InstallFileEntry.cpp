@@ -324,7 +324,7 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
               TFileExtractor& x = GetFileExtractor();
               const TExtractorProgress progress = [](uint32_t bytes) {
                 AddInstallProgress(bytes);
-                ProcessInstallEvents();
+                ProcessInstallEventsWhileCopying();
               };
               x.SeekToFile(*loc, progress);
               lastOperation = FmtSetupMessage(msgErrorCopyingFile, {});
@@ -479,7 +479,7 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
     }
   }
   if (!copyCompleted) AddInstallProgress(accountSize);
-  ProcessInstallEvents();
+  ProcessInstallEventsWhileCopying();
   ShowCurrentFileName("");
 }
 
