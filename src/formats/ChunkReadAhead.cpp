@@ -35,7 +35,7 @@ TChunkReadAhead::TChunkReadAhead(const TFileExtractorSettings& settings, TFileEx
   int64_t last = 0;
   for (const auto& f : files) {
     if (f.Size <= 0 || f.Offset < last || f.Offset > end_ - f.Size) continue;
-    prepared_.push_back(TPrepared{f, {}, false});
+    prepared_.push_back(TPrepared{f, {}});
     last = f.Offset + f.Size;
   }
   worker_ = std::thread(&TChunkReadAhead::Run, this, settings, std::ref(host), compressedClass, password,

@@ -78,8 +78,7 @@ private:
   };
   struct TPrepared {
     TReadAheadFile file;
-    TMD5Digest digest;  // valid once `done`
-    bool done = false;
+    TMD5Digest digest;  // valid once counted in `published_`
   };
   void Run(TFileExtractorSettings settings, TFileExtractorHost& host, TDecompressorClass compressedClass,
            std::string password, std::string lastDiskFolder);
