@@ -361,7 +361,7 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
             }
           }
         }
-        created.reset();  // closed before it is renamed
+        created.reset();  // closed before a rename by name
 
         if (!entry.FontInstall.empty()) {
           fontFile = FontListFileName(destFileName);
