@@ -218,8 +218,13 @@ void TFileExtractor::StartPlannedChunks() {
     const size_t alive = ahead_.size() + (active_ ? 1 : 0);
     if (planNext_ >= plan_.size() || decoding >= workers_ || alive > size_t(workers_)) return;
     const TPlannedChunk& p = plan_[planNext_++];
-    ahead_.push_back(std::make_unique<TChunkReadAhead>(settings_, host_, compressedClass_, password_,
-                                                       lastDiskFolder_, p.chunk, p.end, queueBytes_, p.files));
+    // A compressed chunk's worker is the slow side (decoding) and this thread
+    // waits for it: here its files are transformed and hashed. A stored
+    // chunk's worker only reads, and this thread, which writes, is the slow
+    // side: there the worker prepares them.
+    ahead_.push_back(std::make_unique<TChunkReadAhead>(
+        settings_, host_, compressedClass_, password_, lastDiskFolder_, p.chunk, p.end, queueBytes_,
+        p.chunk.Compressed() ? std::vector<TReadAheadFile>{} : p.files));
   }
 }
 

@@ -103,9 +103,9 @@ public:
   // that follow the plan take their data from there; any other request, and
   // any piece a worker could not produce, is served on the caller's thread as
   // without read-ahead, so the files, the errors, the log lines and the disk
-  // prompts are the same. The workers also undo the call transform of the
-  // planned files and compute their digests, which ExtractFileData then
-  // checks as it would its own. 0 workers: no read-ahead.
+  // prompts are the same. The workers of stored chunks also undo the call
+  // transform of the planned files and compute their digests, which
+  // ExtractFileData then checks as it would its own. 0 workers: no read-ahead.
   void StartReadAhead(const std::vector<TFileDataLocation>& files, int workers, uint32_t queueBytes);
   // Stops the workers and waits for them (each notices within one 64 KB piece).
   void StopReadAhead();

@@ -316,55 +316,68 @@ TEST(ChunkReadAhead, RequestsIntoAPreparedFileOffThePlanGetTheBytesOfTheCallersT
   }
 }
 
-// Passes its input through, but on any thread other than the test's it
-// cannot go beyond 100000 bytes of a stream (as a worker short of memory).
-std::thread::id g_testThread;
-class TWorkerStopsAt100000 : public TCustomDecompressor {
-public:
-  using TCustomDecompressor::TCustomDecompressor;
-  void DecompressTo(void* buffer, uint32_t count) override {
-    if (std::this_thread::get_id() != g_testThread && produced_ + count > 100000) throw std::bad_alloc();
-    auto* out = static_cast<uint8_t*>(buffer);
-    for (uint32_t done = 0; done < count;) {
-      const uint32_t n = ReadData(out + done, count - done);
-      if (n == 0) throw ECompressDataError("unexpected end");
-      done += n;
+// A package whose reads fail beyond `limit` bytes of a file on any thread
+// but the test's (as a worker short of memory or meeting a read error).
+struct TWorkerReadsStop : TMemoryFiles {
+  std::thread::id testThread = std::this_thread::get_id();
+  uint64_t limit = 0;
+  class TStream : public TRefStream {
+  public:
+    TStream(Bytes& data, const TWorkerReadsStop& owner) : TRefStream(data), owner_(owner) {}
+    uint32_t Read(void* buffer, uint32_t count) override {
+      if (std::this_thread::get_id() != owner_.testThread && Position() + count > owner_.limit)
+        throw EFileError(30);  // a read fault
+      return TRefStream::Read(buffer, count);
     }
-    produced_ += count;
-  }
-  void ResetStream() override { produced_ = 0; }
 
-private:
-  uint64_t produced_ = 0;
+  private:
+    const TWorkerReadsStop& owner_;
+  };
+  std::unique_ptr<TByteStream> OpenSourceFile(const std::string& path) override {
+    TMemoryFiles::OpenSourceFile(path);  // records it, fails for a missing file
+    return std::make_unique<TStream>(Files[path], *this);
+  }
 };
 
 TEST(ChunkReadAhead, AWorkerThatStopsInsideAPreparedFileLeavesAllOfItToTheCaller) {
   // The worker's second piece fails after the caller has written and reported
   // the first piece of the optimized file: the caller writes the file again
   // from its start and reports only the pieces it had not reported.
-  g_testThread = std::this_thread::get_id();
   Bytes big = CallHeavy(200000), stored = big, next = ToBytes("next chunk");
   TCallInstructionOptimizer(true).Transform(stored.data(), stored.size());
   Bytes body = HandChunk(stored);
   Append(body, HandChunk(next));
-  TMemoryFiles fs;
+  TWorkerReadsStop fs;
   fs.Files["C:\\pkg\\setup-1.bin"] = HandSlice(body);
-  const uint8_t z = TFileDataLocation::kChunkCompressed;
   const std::vector<TFileDataLocation> locs = {
-      Loc(12, 0, big, int64_t(stored.size()), z | TFileDataLocation::kCallInstructionOptimized),
-      Loc(12 + 4 + int32_t(stored.size()), 0, next, int64_t(next.size()), z)};
-  auto run = [&](int workers, std::vector<uint32_t>& progress) {
-    TFileExtractor x(SliceSettings(), fs, &NewDecompressor<TWorkerStopsAt100000>);
+      Loc(12, 0, big, int64_t(stored.size()), TFileDataLocation::kCallInstructionOptimized),
+      Loc(12 + 4 + int32_t(stored.size()), 0, next, int64_t(next.size()))};
+  auto run = [&](int workers, uint64_t limit, std::vector<uint32_t>& progress) {
+    fs.limit = limit;
+    TFileExtractor x(SliceSettings(), fs);
     x.StartReadAhead(locs, workers, 1u << 20);
     EXPECT_EQ(Extract(x, locs[0], true, &progress), big) << workers;
     EXPECT_EQ(Extract(x, locs[1], true, &progress), next) << workers;
     return x.PreparedFilesTaken();
   };
-  std::vector<uint32_t> alone, ahead;
-  EXPECT_EQ(run(0, alone), 0);
-  EXPECT_EQ(run(1, ahead), 1);  // the second chunk's file only
+  std::vector<uint32_t> alone, ahead, whole;
+  EXPECT_EQ(run(0, 0, alone), 0);
+  EXPECT_EQ(run(1, 100000, ahead), 0);  // the worker of the second chunk stops at once too
+  EXPECT_EQ(run(1, UINT64_MAX, whole), 2);
   EXPECT_EQ(ahead, alone);
+  EXPECT_EQ(whole, alone);
   EXPECT_EQ(alone, (std::vector<uint32_t>{65536, 65536, 65536, 3392, 10}));
+}
+
+TEST(ChunkReadAhead, FilesOfCompressedChunksAreLeftToTheCaller) {
+  // Their worker decodes, the slower side: the caller transforms and hashes.
+  TMemoryFiles fs;
+  const TPackage p = Build(fs);
+  TFileExtractor x(LZMASettings(), fs);
+  x.StartReadAhead(p.locs, 1, 1u << 20);
+  for (size_t i = 0; i < p.files.size(); ++i) EXPECT_EQ(Extract(x, p.locs[i]), p.files[i]) << i;
+  EXPECT_EQ(x.ReadAheadChunksTaken(), p.chunks);
+  EXPECT_EQ(x.PreparedFilesTaken(), 1);  // the stored file only
 }
 
 TEST(ChunkReadAheadDisk, PromptsAndLogsOnTheCallersThreadAsWithout) {
