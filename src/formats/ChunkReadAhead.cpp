@@ -30,8 +30,14 @@ private:
 TChunkReadAhead::TChunkReadAhead(const TFileExtractorSettings& settings, TFileExtractorHost& host,
                                  TDecompressorClass compressedClass, const std::string& password,
                                  const std::string& lastDiskFolder, const TFileDataLocation& chunk, int64_t end,
-                                 uint32_t queueBytes)
+                                 uint32_t queueBytes, std::vector<TReadAheadFile> files)
     : chunk_(chunk), end_(end), maxPieces_(queueBytes / kPieceSize > 1 ? queueBytes / kPieceSize : 1) {
+  int64_t last = 0;
+  for (const auto& f : files) {
+    if (f.Size <= 0 || f.Offset < last || f.Offset > end_ - f.Size) continue;
+    prepared_.push_back(TPrepared{f, {}});
+    last = f.Offset + f.Size;
+  }
   worker_ = std::thread(&TChunkReadAhead::Run, this, settings, std::ref(host), compressedClass, password,
                         lastDiskFolder);
 }
@@ -79,10 +85,12 @@ void TChunkReadAhead::Run(TFileExtractorSettings settings, TFileExtractorHost& h
       const int64_t left = end_ - produced;
       piece.size = left < int64_t(kPieceSize) ? uint32_t(left) : kPieceSize;
       x->DecompressBytes(piece.data.get(), piece.size);
+      const size_t finished = Prepare(piece.data.get(), piece.size, produced);
       produced += piece.size;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         ready_.push_back(std::move(piece));
+        published_ += finished;
       }
       changed_.notify_all();
     }
@@ -96,6 +104,56 @@ void TChunkReadAhead::Run(TFileExtractorSettings settings, TFileExtractorHost& h
     finished_ = true;
   }
   changed_.notify_all();
+}
+
+size_t TChunkReadAhead::Prepare(uint8_t* data, uint32_t size, int64_t at) {
+  const int64_t end = at + size;
+  size_t finished = 0;
+  while (preparing_ < prepared_.size()) {
+    TPrepared& p = prepared_[preparing_];
+    const int64_t fileEnd = p.file.Offset + p.file.Size;
+    if (p.file.Offset >= end) break;
+    if (!md5_) {
+      md5_ = std::make_unique<TMD5Context>();
+      if (p.file.CallOptimized) calls_ = std::make_unique<TCallInstructionOptimizer>(false);
+    }
+    const int64_t from = std::max(at, p.file.Offset), to = std::min(end, fileEnd);
+    uint8_t* bytes = data + (from - at);
+    const size_t n = size_t(to - from);
+    if (calls_) calls_->Transform(bytes, n);
+    md5_->Update(bytes, n);
+    if (to < fileEnd) break;
+    p.digest = md5_->Final();
+    md5_.reset();
+    calls_.reset();
+    ++preparing_;
+    ++finished;
+  }
+  return finished;
+}
+
+int TChunkReadAhead::PreparedFile(int64_t offset, int64_t size, bool callOptimized) const {
+  auto it = std::lower_bound(prepared_.begin(), prepared_.end(), offset,
+                             [](const TPrepared& p, int64_t o) { return p.file.Offset < o; });
+  if (it == prepared_.end() || it->file.Offset != offset || it->file.Size != size ||
+      it->file.CallOptimized != callOptimized)
+    return -1;
+  return int(it - prepared_.begin());
+}
+
+bool TChunkReadAhead::OverlapsPrepared(int64_t offset, int64_t size) const {
+  if (size <= 0) return false;  // no bytes are taken
+  // The first prepared file that ends after `offset`.
+  auto it = std::upper_bound(prepared_.begin(), prepared_.end(), offset,
+                             [](int64_t o, const TPrepared& p) { return o < p.file.Offset + p.file.Size; });
+  return it != prepared_.end() && it->file.Offset - offset < size;
+}
+
+bool TChunkReadAhead::PreparedDigest(int index, TMD5Digest& digest) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (index < 0 || size_t(index) >= published_) return false;
+  digest = prepared_[size_t(index)].digest;
+  return true;
 }
 
 bool TChunkReadAhead::WaitOpened() {

@@ -181,8 +181,19 @@ void TFileExtractor::StartReadAhead(const std::vector<TFileDataLocation>& files,
         (l.Encrypted() && password_.empty()))
       continue;
     auto it = std::find_if(plan_.begin(), plan_.end(), [&](const TPlannedChunk& p) { return SameChunk(p.chunk, l); });
-    if (it == plan_.end()) it = plan_.insert(plan_.end(), TPlannedChunk{l, 0});
+    if (it == plan_.end()) it = plan_.insert(plan_.end(), TPlannedChunk{l, 0, {}});
     it->end = std::max(it->end, l.OffsetInChunk + l.DataSize);
+    if (l.DataSize > 0) it->files.push_back(TReadAheadFile{l.OffsetInChunk, l.DataSize, l.CallOptimized()});
+  }
+  for (auto& p : plan_) {
+    // A file planned twice is prepared once.
+    auto& f = p.files;
+    std::stable_sort(f.begin(), f.end(), [](const TReadAheadFile& a, const TReadAheadFile& b) { return a.Offset < b.Offset; });
+    f.erase(std::unique(f.begin(), f.end(),
+                        [](const TReadAheadFile& a, const TReadAheadFile& b) {
+                          return a.Offset == b.Offset && a.Size == b.Size && a.CallOptimized == b.CallOptimized;
+                        }),
+            f.end());
   }
   workers_ = workers;
   queueBytes_ = queueBytes;
@@ -207,8 +218,13 @@ void TFileExtractor::StartPlannedChunks() {
     const size_t alive = ahead_.size() + (active_ ? 1 : 0);
     if (planNext_ >= plan_.size() || decoding >= workers_ || alive > size_t(workers_)) return;
     const TPlannedChunk& p = plan_[planNext_++];
-    ahead_.push_back(std::make_unique<TChunkReadAhead>(settings_, host_, compressedClass_, password_,
-                                                       lastDiskFolder_, p.chunk, p.end, queueBytes_));
+    // A compressed chunk's worker is the slow side (decoding) and this thread
+    // waits for it: here its files are transformed and hashed. A stored
+    // chunk's worker only reads, and this thread, which writes, is the slow
+    // side: there the worker prepares them.
+    ahead_.push_back(std::make_unique<TChunkReadAhead>(
+        settings_, host_, compressedClass_, password_, lastDiskFolder_, p.chunk, p.end, queueBytes_,
+        p.chunk.Compressed() ? std::vector<TReadAheadFile>{} : p.files));
   }
 }
 
@@ -291,6 +307,14 @@ void TFileExtractor::SeekToFile(const TFileDataLocation& location, const TExtrac
     active_.reset();
     if (!TakeReadAhead(location)) RestartChunk(location);
   }
+  // The worker's stream holds the prepared files' bytes as they are written
+  // out: any other request that reaches into them is decoded here.
+  if (active_ && active_->PreparedFile(location.OffsetInChunk, location.DataSize, location.CallOptimized()) < 0 &&
+      active_->OverlapsPrepared(location.OffsetInChunk, location.DataSize)) {
+    active_.reset();
+    StartPlannedChunks();
+    RestartChunk(location);
+  }
 
   while (chunk_.Produced < location.OffsetInChunk) {
     int64_t left = location.OffsetInChunk - chunk_.Produced;
@@ -302,6 +326,36 @@ void TFileExtractor::SeekToFile(const TFileDataLocation& location, const TExtrac
     }
     if (progress) progress(0);
   }
+}
+
+// Takes a file the worker prepared: its bytes come transformed and its digest
+// computed. False when the worker stopped inside it (nothing is wrong yet:
+// the caller extracts it once more on its own thread); `reported` is what the
+// progress callback has been given of it.
+bool TFileExtractor::TakePreparedFile(const TFileDataLocation& location, int index, TByteStream& dest,
+                                      const TExtractorProgress& progress, bool verify, int64_t& reported) {
+  for (int64_t remaining = location.DataSize; remaining > 0;) {
+    const uint32_t n = remaining < int64_t(kPieceSize) ? uint32_t(remaining) : kPieceSize;
+    if (active_->Take(buffer_.data(), n) != n) {
+      active_.reset();
+      StartPlannedChunks();
+      return false;
+    }
+    chunk_.Produced += n;
+    remaining -= n;
+    dest.Write(buffer_.data(), n);
+    reported += n;
+    if (progress) progress(n);
+  }
+  TMD5Digest digest;
+  if (!active_->PreparedDigest(index, digest)) {
+    active_.reset();
+    StartPlannedChunks();
+    return false;
+  }
+  ++preparedTaken_;
+  if (verify && !(digest == location.MD5Digest)) SourceIsCorrupted();
+  return true;
 }
 
 void TFileExtractor::ExtractFileData(const TFileDataLocation& location, TByteStream& dest,
@@ -316,10 +370,30 @@ void TFileExtractor::ExtractFileData(const TFileDataLocation& location, TByteStr
   dest.Truncate();
   dest.Seek(0);
 
+  // Pieces of this file the progress callback has already been given.
+  int64_t reported = 0;
+  const int prepared =
+      active_ ? active_->PreparedFile(location.OffsetInChunk, location.DataSize, location.CallOptimized()) : -1;
+  if (prepared >= 0) {
+    if (TakePreparedFile(location, prepared, dest, progress, verify, reported)) return;
+    // The worker stopped inside the file: all of it again from here, the
+    // chunk restarted on this thread as without read-ahead.
+    RestartChunk(location);
+    try {
+      while (chunk_.Produced < location.OffsetInChunk) {
+        const int64_t left = location.OffsetInChunk - chunk_.Produced;
+        DecompressBytes(buffer_.data(), left < int64_t(kPieceSize) ? uint32_t(left) : kPieceSize);
+      }
+    } catch (const ECompressDataError&) {
+      SourceIsCorrupted();
+    }
+    dest.Seek(0);
+  }
+
   TMD5Context md5;
   std::unique_ptr<TCallInstructionOptimizer> calls;
   if (location.CallOptimized()) calls = std::make_unique<TCallInstructionOptimizer>(false);
-  int64_t remaining = location.DataSize;
+  int64_t remaining = location.DataSize, done = 0;
   try {
     while (remaining > 0) {
       uint32_t n = remaining < int64_t(kPieceSize) ? uint32_t(remaining) : kPieceSize;
@@ -328,7 +402,8 @@ void TFileExtractor::ExtractFileData(const TFileDataLocation& location, TByteStr
       remaining -= n;
       md5.Update(buffer_.data(), n);
       dest.Write(buffer_.data(), n);
-      if (progress) progress(n);
+      done += n;
+      if (progress && done > reported) progress(n);
     }
   } catch (const ECompressDataError&) {
     SourceIsCorrupted();

@@ -59,6 +59,12 @@ struct TFileExtractorSettings {
 using TExtractorProgress = std::function<void(uint32_t bytes)>;
 
 class TChunkReadAhead;
+// A planned file for a read-ahead worker to prepare.
+struct TReadAheadFile {
+  int64_t Offset = 0;  // in the decompressed chunk
+  int64_t Size = 0;    // more than 0
+  bool CallOptimized = false;
+};
 
 class TFileExtractor {
 public:
@@ -97,7 +103,9 @@ public:
   // that follow the plan take their data from there; any other request, and
   // any piece a worker could not produce, is served on the caller's thread as
   // without read-ahead, so the files, the errors, the log lines and the disk
-  // prompts are the same. 0 workers: no read-ahead.
+  // prompts are the same. The workers of stored chunks also undo the call
+  // transform of the planned files and compute their digests, which
+  // ExtractFileData then checks as it would its own. 0 workers: no read-ahead.
   void StartReadAhead(const std::vector<TFileDataLocation>& files, int workers, uint32_t queueBytes);
   // Stops the workers and waits for them (each notices within one 64 KB piece).
   void StopReadAhead();
@@ -107,12 +115,15 @@ public:
   int32_t OpenSliceIndex() const { return openSlice_; }
   // How many read-ahead chunks were taken over from the start (test seam).
   int ReadAheadChunksTaken() const { return readAheadTaken_; }
+  // How many files came prepared by a worker (test seam).
+  int PreparedFilesTaken() const { return preparedTaken_; }
 
 private:
   friend class TChunkReadAhead;
   struct TPlannedChunk {
     TFileDataLocation chunk;
     int64_t end = 0;  // decompressed bytes the planned files need
+    std::vector<TReadAheadFile> files;  // for its worker to prepare, by offset
   };
   struct TChunk {
     int32_t FirstSlice = -1;  // -1: no chunk
@@ -133,6 +144,8 @@ private:
   void RestartChunk(const TFileDataLocation& location);
   bool TakeReadAhead(const TFileDataLocation& location);
   void TakeAhead(void* buffer, uint32_t count);
+  bool TakePreparedFile(const TFileDataLocation& location, int index, TByteStream& dest,
+                        const TExtractorProgress& progress, bool verify, int64_t& reported);
   void StartPlannedChunks();
   TCustomDecompressor& ChunkDecompressor(bool compressed) { return *decompressors_[compressed ? 1 : 0]; }
 
@@ -156,6 +169,7 @@ private:
   int workers_ = 0;
   uint32_t queueBytes_ = 0;
   int readAheadTaken_ = 0;
+  int preparedTaken_ = 0;
   TDecompressorClass compressedClass_ = nullptr;
   std::deque<std::unique_ptr<TChunkReadAhead>> ahead_;
   std::unique_ptr<TChunkReadAhead> active_;

@@ -23,7 +23,7 @@ void CopyFileWithProgress(TByteStream& source, TByteStream& dest, uint64_t sizeT
     dest.Write(buffer.data(), n);
     left -= n;
     SetInstallProgress(std::min(InstallProgress + n, endValue));
-    ProcessInstallEvents();
+    ProcessInstallEventsWhileCopying();
   }
   SetInstallProgress(endValue);
 }

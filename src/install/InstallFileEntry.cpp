@@ -292,9 +292,14 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
         // the folder is made (and recorded) when the creation says it is missing.
         std::unique_ptr<TFile> created;
         bool madeDir = false;
+        // Where there was no file, the new one takes its name before it is
+        // closed: one rename through its handle instead of MoveFile's opening
+        // it once more. Font files keep the close, unload, rename order.
+        const bool renameOpen = !isUninstaller && !destExists && entry.FontInstall.empty() && CanRenameOpenFile();
         std::function<bool(const std::string&)> create = [&](const std::string& name) {
           try {
-            created = std::make_unique<TFile>(name, FileCreateMode::CreateNew, FileAccessMode::Write,
+            created = std::make_unique<TFile>(name, FileCreateMode::CreateNew,
+                                              renameOpen ? FileAccessMode::WriteDelete : FileAccessMode::Write,
                                               FileShareMode::None);
             return true;
           } catch (const EFileError& e) {
@@ -309,6 +314,7 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
           }
         };
         const std::string tempName = CreateUniquelyNamedFile(destDir, ".tmp", create);
+        bool replaced = false, renamed = false;
         {
           TFile& f = *created;
           temp.Set(tempName);
@@ -324,7 +330,7 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
               TFileExtractor& x = GetFileExtractor();
               const TExtractorProgress progress = [](uint32_t bytes) {
                 AddInstallProgress(bytes);
-                ProcessInstallEvents();
+                ProcessInstallEventsWhileCopying();
               };
               x.SeekToFile(*loc, progress);
               lastOperation = FmtSetupMessage(msgErrorCopyingFile, {});
@@ -344,8 +350,18 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
               AppendMessagesTail(f, ActiveLanguageEntry.Data,
                                  {ActiveLanguageEntry.DialogFontName, ActiveLanguageEntry.DialogFontSize});
           }
+          if (renameOpen) {
+            lastOperation = FmtSetupMessage(msgErrorRenamingFile, {});
+            if (RenameOpenFile(f.Handle(), destFileName)) {
+              renamed = true;
+            } else {
+              // A file that has appeared since is replaced below.
+              const DWORD code = ::GetLastError();
+              if (code != ERROR_ALREADY_EXISTS && code != ERROR_FILE_EXISTS) RaiseFunctionFailedError("MoveFile", code);
+            }
+          }
         }
-        created.reset();  // closed before it is renamed
+        created.reset();  // closed before a rename by name
 
         if (!entry.FontInstall.empty()) {
           fontFile = FontListFileName(destFileName);
@@ -356,8 +372,7 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
         // never leaves the destination without either file. Where there was
         // none, the plain rename is tried first and itself tells whether one
         // has appeared since.
-        bool replaced = false, renamed = false;
-        if (!isUninstaller && !destExists) {
+        if (!isUninstaller && !destExists && !renameOpen) {
           lastOperation = FmtSetupMessage(msgErrorRenamingFile, {});
           if (sys::MoveFileA(tempName.c_str(), destFileName.c_str())) {
             renamed = true;
@@ -479,7 +494,7 @@ void InstallFileEntry(TInstallRun& run, const TSetupFileEntry& entry, const std:
     }
   }
   if (!copyCompleted) AddInstallProgress(accountSize);
-  ProcessInstallEvents();
+  ProcessInstallEventsWhileCopying();
   ShowCurrentFileName("");
 }
 

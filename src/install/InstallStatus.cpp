@@ -12,6 +12,8 @@ namespace orvo {
 namespace {
 TInstallingPageView* g_view = nullptr;
 std::wstring g_status, g_fileName;
+DWORD g_lastEvents = 0;  // GetTickCount of the last message processing
+bool g_eventsProcessed = false;
 
 std::wstring FromAnsi(const std::string& s) {
   if (s.empty()) return {};
@@ -61,8 +63,17 @@ void SetInstallProgress(uint64_t value) {
 
 void ProcessInstallEvents() {
   if (CancelRequested) throw EAbort();
+  g_lastEvents = ::GetTickCount();
+  g_eventsProcessed = true;
   TApplication::Instance().ProcessMessages();
   if (CancelRequested) throw EAbort();
+}
+
+void ProcessInstallEventsWhileCopying() {
+  if (CancelRequested) throw EAbort();
+  // Unsigned difference: right also when the tick count wraps.
+  if (g_eventsProcessed && ::GetTickCount() - g_lastEvents < kInstallEventsIntervalMs) return;
+  ProcessInstallEvents();
 }
 
 }  // namespace orvo

@@ -52,5 +52,12 @@ constexpr uint64_t kInstallProgressEntryWeight = 1000;
 
 // The silent abort when Cancel was asked for; pending messages; the test again.
 void ProcessInstallEvents();
+// The same while file data is written: the Cancel test every time, the
+// pending messages only when kInstallEventsIntervalMs have passed since they
+// were last processed. Looking for messages is a server round trip under
+// Wine even when there are none, and a file step calls this per 64 KB piece
+// and per file.
+void ProcessInstallEventsWhileCopying();
+constexpr unsigned kInstallEventsIntervalMs = 25;
 
 }  // namespace orvo

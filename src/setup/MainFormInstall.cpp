@@ -363,7 +363,10 @@ void TMainForm::SetFileNameText(const std::wstring& fileName, bool repaintNow) {
     const std::u16string fitted = ShortenPathForWidth(full, label->Width(), measure);
     shown.assign(fitted.begin(), fitted.end());
   }
-  label->SetCaption(shown);
+  // Twice per file (the name, then empty): a wizard nobody sees leaves the
+  // label's window to take the text when something looks.
+  if (WizardVisible() || label->AutoSize()) label->SetCaption(shown);
+  else label->SetCaptionLazily(shown);
   if (repaintNow) label->Repaint();
 }
 

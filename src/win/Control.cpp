@@ -291,6 +291,14 @@ LRESULT CALLBACK TControl::StaticWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM l
     }
   }
   if (!c) return DefWindowProcW(wnd, msg, wp, lp);
+  if (c->captionPending_) {
+    if (msg == WM_SETTEXT) {
+      c->captionPending_ = false;  // a newer text
+    } else if (msg == WM_PAINT || msg == WM_GETTEXT || msg == WM_GETTEXTLENGTH) {
+      c->captionPending_ = false;
+      SetWindowTextW(wnd, c->caption_.c_str());
+    }
+  }
   // No C++ exception may unwind through the system's frames.
   try {
     return c->WndProc(msg, wp, lp);
@@ -429,6 +437,7 @@ LRESULT TControl::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
       if (oldProc_) SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldProc_));
       oldProc_ = nullptr;
       hwnd_ = nullptr;
+      captionPending_ = false;
       return r;
     }
   }
@@ -529,7 +538,7 @@ void TControl::SetEnabled(bool e) {
 }
 
 std::wstring TControl::Caption() const {
-  if (!hwnd_) return caption_;
+  if (!hwnd_ || captionPending_) return caption_;
   int len = GetWindowTextLengthW(hwnd_);
   std::wstring s(static_cast<size_t>(len) + 1, L'\0');
   int got = GetWindowTextW(hwnd_, s.data(), len + 1);
@@ -539,7 +548,13 @@ std::wstring TControl::Caption() const {
 
 void TControl::SetCaption(const std::wstring& s) {
   caption_ = s;
+  captionPending_ = false;
   if (hwnd_) SetWindowTextW(hwnd_, s.c_str());
+}
+
+void TControl::SetCaptionLazily(const std::wstring& s) {
+  caption_ = s;
+  captionPending_ = hwnd_ != nullptr;
 }
 
 void TControl::FontChanged() {

@@ -72,6 +72,11 @@ public:
   // Caption and Text are one value, as Pascal authors expect.
   virtual std::wstring Caption() const;
   virtual void SetCaption(const std::wstring& s);
+  // Keeps `s` as the caption (Caption returns it) without giving it to the
+  // window yet: the window takes it when it paints, is asked for its text or
+  // goes. For a window nobody sees, changed often: setting a window's text is
+  // a server round trip under Wine.
+  void SetCaptionLazily(const std::wstring& s);
   std::wstring Text() const { return Caption(); }
   void SetText(const std::wstring& s) { SetCaption(s); }
   const std::wstring& Hint() const { return hint_; }
@@ -184,6 +189,7 @@ private:
   bool parentFont_ = true, parentColor_ = false;
   bool recreating_ = false;
   std::wstring caption_, hint_;
+  bool captionPending_ = false;  // caption_ not yet given to the window
   int cursor_ = 0;
   TFont font_;
   TColor color_ = clBtnFace;

@@ -16,7 +16,7 @@ void RaiseLastFileError() { RaiseFileError(::GetLastError()); }
 HANDLE TFile::Open(const std::string& fileName, FileCreateMode create, FileAccessMode access,
                    FileShareMode share) {
   static const DWORD kDisposition[] = {CREATE_ALWAYS, CREATE_NEW, OPEN_EXISTING, OPEN_ALWAYS, TRUNCATE_EXISTING};
-  static const DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
+  static const DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE, GENERIC_WRITE | DELETE};
   static const DWORD kShare[] = {0, FILE_SHARE_READ, FILE_SHARE_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE};
   HANDLE h = sys::CreateFileA(fileName.c_str(), kAccess[static_cast<int>(access)], kShare[static_cast<int>(share)],
                               nullptr, kDisposition[static_cast<int>(create)], FILE_ATTRIBUTE_NORMAL, nullptr);

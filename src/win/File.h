@@ -12,7 +12,8 @@
 namespace orvo {
 
 enum class FileCreateMode { CreateAlways, CreateNew, OpenExisting, OpenAlways, TruncateExisting };
-enum class FileAccessMode { Read, Write, ReadWrite };
+// WriteDelete: write, and rename through the handle (RenameOpenFile).
+enum class FileAccessMode { Read, Write, ReadWrite, WriteDelete };
 enum class FileShareMode { None, Read, Write, ReadWrite };
 
 // Raises EFileError for `code` (the system's text, else "File I/O error %d").

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/PathFunc.h"
+#include "win/Syscall.h"
 
 namespace orvo {
 namespace {
@@ -46,6 +47,29 @@ std::string GetShortName(const std::string& name) {
   DWORD n = ::GetShortPathNameA(name.c_str(), buf, sizeof buf);
   if (n == 0 || n >= sizeof buf) return name;
   return std::string(buf, n);
+}
+
+bool CanRenameOpenFile() { return sys::HasSetFileInformationByHandle(); }
+
+bool RenameOpenFile(void* h, const std::string& newName) {
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, newName.data(), static_cast<int>(newName.size()), nullptr, 0);
+  if (n <= 0) return false;
+  // FILE_RENAME_INFO (class FileRenameInfo, 3): the replace flag, the root
+  // folder handle, the name's length in bytes and the name.
+  struct TRenameInfo {
+    BOOL ReplaceIfExists;
+    HANDLE RootDirectory;
+    DWORD FileNameLength;
+    WCHAR FileName[1];
+  };
+  std::vector<uint8_t> buffer(offsetof(TRenameInfo, FileName) + (static_cast<size_t>(n) + 1) * sizeof(WCHAR));
+  auto* info = reinterpret_cast<TRenameInfo*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(n * sizeof(WCHAR));
+  ::MultiByteToWideChar(CP_ACP, 0, newName.data(), static_cast<int>(newName.size()), info->FileName, n);
+  info->FileName[n] = 0;
+  return sys::SetFileInformationByHandle(h, 3, info, static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
 }  // namespace orvo

@@ -123,6 +123,24 @@ BOOL SetFileTime(HANDLE h, const FILETIME* creation, const FILETIME* lastAccess,
   ORVO_FAIL_LASTERROR("SetFileTime", FALSE)
   return ::SetFileTime(h, creation, lastAccess, lastWrite);
 }
+namespace {
+using TSetFileInformationByHandle = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+TSetFileInformationByHandle SetFileInformationByHandleFunc() {
+  static const auto f = reinterpret_cast<TSetFileInformationByHandle>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleA("kernel32.dll"), "SetFileInformationByHandle")));
+  return f;
+}
+}  // namespace
+bool HasSetFileInformationByHandle() { return SetFileInformationByHandleFunc() != nullptr; }
+BOOL SetFileInformationByHandle(HANDLE h, int infoClass, LPVOID info, DWORD size) {
+  ORVO_FAIL_LASTERROR("SetFileInformationByHandle", FALSE)
+  const auto f = SetFileInformationByHandleFunc();
+  if (!f) {
+    ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+    return FALSE;
+  }
+  return f(h, infoClass, info, size);
+}
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) {
   ORVO_FAIL_LASTERROR("FindFirstFileA", INVALID_HANDLE_VALUE)
   return ::FindFirstFileA(pattern, data);

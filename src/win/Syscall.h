@@ -30,6 +30,12 @@ BOOL CreateDirectoryA(LPCSTR name, LPSECURITY_ATTRIBUTES sa);
 BOOL RemoveDirectoryA(LPCSTR name);
 BOOL SetFileAttributesA(LPCSTR name, DWORD attributes);
 BOOL SetFileTime(HANDLE h, const FILETIME* creation, const FILETIME* lastAccess, const FILETIME* lastWrite);
+// Windows Vista and later (looked up at run time; HasSetFileInformationByHandle
+// tells whether the system has it). Renaming an open file through it spares
+// MoveFile's second opening of the file. `infoClass` is a
+// FILE_INFO_BY_HANDLE_CLASS value.
+BOOL SetFileInformationByHandle(HANDLE h, int infoClass, LPVOID info, DWORD size);
+bool HasSetFileInformationByHandle();
 HANDLE FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data);
 BOOL FindNextFileA(HANDLE h, LPWIN32_FIND_DATAA data);
 

@@ -3,7 +3,9 @@
 # package of several solid LZMA chunks and a stored one installs to the same
 # tree with the same log with no read-ahead and with three workers; with a
 # byte damaged in a middle chunk both stop at the same file with the same
-# error and roll back to the same log.
+# error and roll back to the same log; so they do with a byte damaged in the
+# stored file, which only its digest (computed by the worker that prepared
+# it) shows.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/../.." && pwd)
 . "$here/tests/scripts/lib/checks.sh"
@@ -59,6 +61,22 @@ with open(sys.argv[1], "r+b") as f:
     f.seek(-1, 1)
     f.write(bytes([b[0] ^ 0x5A]))
 PY
+# One byte inside the stored file's data: it decodes, and only the digest tells.
+cp -r "$work/pkg" "$work/stored"
+expect_ok "$pack" inspect "$work/pkg/setup-0.bin" >"$work/inspect.json" 2>"$work/inspect.err"
+python3 - "$work/inspect.json" "$work/stored/setup-1.bin" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+entry = next(e for e in d["FileEntries"] if e["DestName"].endswith("noise.bin"))
+loc = d["FileLocationEntries"][entry["LocationEntry"]]
+if "ChunkCompressed" in loc["LocationFlags"]:
+    sys.exit("read_ahead: noise.bin is not in a stored chunk")
+with open(sys.argv[2], "r+b") as f:
+    f.seek(loc["ChunkStart"] + 4 + loc["OffsetInChunk"] + loc["DataSize"] // 2)
+    b = f.read(1)
+    f.seek(-1, 1)
+    f.write(bytes([b[0] ^ 0x01]))
+PY
 
 # install PACKAGE WORKERS NAME: installs into its own folder, keeps the tree
 # and the log without the time column.
@@ -94,4 +112,14 @@ expect_grep 'Rolling back changes\.' "$work/damaged0.lines"
 # The first files were installed before the damage was met.
 expect_grep 'Successfully installed the file\.' "$work/damaged0.lines"
 expect_same "$work/damaged0.lines" "$work/damaged3.lines"
+
+install "$work/stored" 0 stored0
+install "$work/stored" 1 stored1
+expect_grep 'install: failed' "$work/stored0.out"
+expect_grep 'install: failed' "$work/stored1.out"
+# The failure is at the damaged file.
+sed -n 's/^Dest filename: //p' "$work/stored1.lines" | tail -n 1 >"$work/stored1.last"
+expect_grep 'OrvoReadAhead-N.noise\.bin' "$work/stored1.last"
+expect_grep 'The source file is corrupted\.' "$work/stored1.lines"
+expect_same "$work/stored0.lines" "$work/stored1.lines"
 echo "read_ahead: passed"

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "base/Exception.h"
 #include "win/Application.h"
 #include "win/Form.h"
@@ -88,6 +90,43 @@ TEST_F(Ui, StaticTextSizesItselfAndALoneAmpersandKeepsALine) {
   t->SetShowAccelChar(false);
   EXPECT_TRUE(GetWindowLongW(t->Handle(), GWL_STYLE) & SS_NOPREFIX);
   EXPECT_EQ(t->Caption(), L"one two three four five six seven eight nine ten");
+}
+
+TEST_F(Ui, ALazyCaptionReachesTheWindowWhenSomethingLooks) {
+  auto* label = new TNewStaticText(form);
+  label->SetAutoSize(false);
+  label->SetBounds(0, 0, 200, 20);
+  label->SetParent(form);
+  ShowWindow(form->Handle(), SW_SHOWNOACTIVATE);
+  const HWND w = label->Handle();
+  // The window's own text, read without a message to it.
+  auto windowText = [&] {
+    wchar_t buf[64] = {};
+    InternalGetWindowText(w, buf, 64);
+    return std::wstring(buf);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> look;
+    const wchar_t* want;
+  } cases[] = {
+      {"asked for its text", [&] { wchar_t b[64]; GetWindowTextW(w, b, 64); }, L"lazy"},
+      {"asked for its length", [&] { GetWindowTextLengthW(w); }, L"lazy"},
+      {"painted", [&] { RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }, L"lazy"},
+      {"given a text by someone else", [&] { SendMessageW(w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"other")); },
+       L"other"},
+      {"set at once", [&] { label->SetCaption(L"direct"); }, L"direct"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    label->SetCaption(L"before");
+    label->SetCaptionLazily(L"lazy");
+    EXPECT_EQ(label->Caption(), L"lazy");
+    EXPECT_EQ(windowText(), L"before");
+    c.look();
+    EXPECT_EQ(windowText(), c.want);
+    EXPECT_EQ(label->Caption(), c.want);
+  }
 }
 
 TEST_F(Ui, StaticTextAcceleratorFocusesItsControl) {

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "Fixtures.h"
+#include "formats/CallInstructionOptimizer.h"
 #include "formats/FileExtractor.h"
 #include "formats/static_codecs/StaticCodecs.h"
 
@@ -209,6 +210,174 @@ TEST(ChunkReadAhead, DamageInAWorkersPieceFailsOnlyTheFilesThatReachIt) {
     EXPECT_EQ(r.outcomes, expected) << workers;
     EXPECT_EQ(r.taken, 2) << workers;
   }
+}
+
+// One stored chunk with a plain file and two call-optimized ones (held
+// encoded, as the writer stores them), and a second chunk after it.
+struct TStoredPackage : TPackage {
+  Bytes chunk;  // the first chunk's stream, as stored
+};
+
+TStoredPackage BuildStored(TMemoryFiles& fs) {
+  TStoredPackage p;
+  p.files = {Pattern(70000, 3), CallHeavy(90000), CallHeavy(30000), ToBytes("next chunk")};
+  const bool optimized[] = {false, true, true};
+  std::vector<int64_t> offsets;
+  for (int i = 0; i < 3; ++i) {
+    Bytes stored = p.files[size_t(i)];
+    if (optimized[i]) TCallInstructionOptimizer(true).Transform(stored.data(), stored.size());
+    offsets.push_back(int64_t(p.chunk.size()));
+    Append(p.chunk, stored);
+  }
+  Bytes body = HandChunk(p.chunk);
+  Append(body, HandChunk(p.files[3]));
+  fs.Files["C:\\pkg\\setup-1.bin"] = HandSlice(body);
+  const int64_t size = int64_t(p.chunk.size());
+  for (int i = 0; i < 3; ++i)
+    p.locs.push_back(Loc(12, offsets[size_t(i)], p.files[size_t(i)], size,
+                         optimized[i] ? TFileDataLocation::kCallInstructionOptimized : 0));
+  p.locs.push_back(Loc(12 + 4 + int32_t(size), 0, p.files[3], int64_t(p.files[3].size())));
+  return p;
+}
+
+TEST(ChunkReadAhead, WorkersUndoTheCallTransformAndTheirDigestsCatchDamage) {
+  // A damaged byte of a stored chunk decodes fine: only the digest, computed
+  // by the worker that prepared the file, can tell.
+  struct Case {
+    const char* name;
+    int64_t damageAt;  // in the first chunk's stream; -1: none
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"no damage", -1, {"ok", "ok", "ok", "ok"}},
+      {"in the plain file", 100, {kCorrupted, "ok", "ok", "ok"}},
+      {"in an optimized file's first piece", 70000 + 5, {"ok", kCorrupted, "ok", "ok"}},
+      {"in an optimized file's second piece", 70000 + 80000, {"ok", kCorrupted, "ok", "ok"}},
+      {"in the last byte of the chunk", 70000 + 90000 + 29999, {"ok", "ok", kCorrupted, "ok"}},
+  };
+  for (const auto& c : cases) {
+    TMemoryFiles fs;
+    const TStoredPackage p = BuildStored(fs);
+    if (c.damageAt >= 0) fs.Files["C:\\pkg\\setup-1.bin"][size_t(12 + 4 + c.damageAt)] ^= 0x01;
+    const std::vector<size_t> order = {0, 1, 2, 3};
+    const TRun alone = ExtractAll(fs, p, order, 0);
+    EXPECT_EQ(alone.outcomes, c.expected) << c.name;
+    for (int workers : {1, 3}) {
+      TFileExtractor x(SliceSettings(), fs);
+      x.StartReadAhead(p.locs, workers, 65536);
+      TRun ahead;
+      for (size_t i : order) {
+        try {
+          ahead.outcomes.push_back(Extract(x, p.locs[i], true, &ahead.progress) == p.files[i] ? "ok" : "wrong bytes");
+        } catch (const Exception& e) {
+          ahead.outcomes.push_back(e.Message());
+        }
+      }
+      EXPECT_EQ(ahead.outcomes, c.expected) << c.name << ", " << workers << " workers";
+      EXPECT_EQ(ahead.progress, alone.progress) << c.name << ", " << workers << " workers";
+      EXPECT_EQ(x.PreparedFilesTaken(), 4) << c.name << ", " << workers << " workers";
+    }
+  }
+}
+
+TEST(ChunkReadAhead, RequestsIntoAPreparedFileOffThePlanGetTheBytesOfTheCallersThread) {
+  TMemoryFiles fs;
+  const TStoredPackage p = BuildStored(fs);
+  // Parts of the first optimized file, with and without the flag: a writer
+  // makes no such entry, but the bytes must still be the ones the extractor
+  // gives without read-ahead, not the worker's transformed ones.
+  const TFileDataLocation& whole = p.locs[1];
+  struct Case {
+    const char* name;
+    int64_t from, size;
+    uint8_t flags;
+  } cases[] = {
+      {"inside, optimized", 1000, 5000, TFileDataLocation::kCallInstructionOptimized},
+      {"inside, plain", 1000, 5000, 0},
+      {"from the file before into it", -10, 100, 0},
+      {"the same start, shorter", 0, 100, TFileDataLocation::kCallInstructionOptimized},
+  };
+  for (const auto& c : cases) {
+    TFileDataLocation part = whole;
+    part.OffsetInChunk += c.from;
+    part.DataSize = c.size;
+    part.LocationFlags = c.flags;
+    Bytes want;
+    {
+      TFileExtractor alone(SliceSettings(), fs);
+      want = Extract(alone, part, false);
+    }
+    TFileExtractor x(SliceSettings(), fs);
+    x.StartReadAhead(p.locs, 1, 1u << 20);
+    EXPECT_EQ(Extract(x, p.locs[0]), p.files[0]) << c.name;
+    EXPECT_EQ(Extract(x, part, false), want) << c.name;
+    // The planned files after it still come right.
+    EXPECT_EQ(Extract(x, p.locs[2]), p.files[2]) << c.name;
+    EXPECT_EQ(Extract(x, p.locs[3]), p.files[3]) << c.name;
+  }
+}
+
+// A package whose reads fail beyond `limit` bytes of a file on any thread
+// but the test's (as a worker short of memory or meeting a read error).
+struct TWorkerReadsStop : TMemoryFiles {
+  std::thread::id testThread = std::this_thread::get_id();
+  uint64_t limit = 0;
+  class TStream : public TRefStream {
+  public:
+    TStream(Bytes& data, const TWorkerReadsStop& owner) : TRefStream(data), owner_(owner) {}
+    uint32_t Read(void* buffer, uint32_t count) override {
+      if (std::this_thread::get_id() != owner_.testThread && Position() + count > owner_.limit)
+        throw EFileError(30);  // a read fault
+      return TRefStream::Read(buffer, count);
+    }
+
+  private:
+    const TWorkerReadsStop& owner_;
+  };
+  std::unique_ptr<TByteStream> OpenSourceFile(const std::string& path) override {
+    TMemoryFiles::OpenSourceFile(path);  // records it, fails for a missing file
+    return std::make_unique<TStream>(Files[path], *this);
+  }
+};
+
+TEST(ChunkReadAhead, AWorkerThatStopsInsideAPreparedFileLeavesAllOfItToTheCaller) {
+  // The worker's second piece fails after the caller has written and reported
+  // the first piece of the optimized file: the caller writes the file again
+  // from its start and reports only the pieces it had not reported.
+  Bytes big = CallHeavy(200000), stored = big, next = ToBytes("next chunk");
+  TCallInstructionOptimizer(true).Transform(stored.data(), stored.size());
+  Bytes body = HandChunk(stored);
+  Append(body, HandChunk(next));
+  TWorkerReadsStop fs;
+  fs.Files["C:\\pkg\\setup-1.bin"] = HandSlice(body);
+  const std::vector<TFileDataLocation> locs = {
+      Loc(12, 0, big, int64_t(stored.size()), TFileDataLocation::kCallInstructionOptimized),
+      Loc(12 + 4 + int32_t(stored.size()), 0, next, int64_t(next.size()))};
+  auto run = [&](int workers, uint64_t limit, std::vector<uint32_t>& progress) {
+    fs.limit = limit;
+    TFileExtractor x(SliceSettings(), fs);
+    x.StartReadAhead(locs, workers, 1u << 20);
+    EXPECT_EQ(Extract(x, locs[0], true, &progress), big) << workers;
+    EXPECT_EQ(Extract(x, locs[1], true, &progress), next) << workers;
+    return x.PreparedFilesTaken();
+  };
+  std::vector<uint32_t> alone, ahead, whole;
+  EXPECT_EQ(run(0, 0, alone), 0);
+  EXPECT_EQ(run(1, 100000, ahead), 0);  // the worker of the second chunk stops at once too
+  EXPECT_EQ(run(1, UINT64_MAX, whole), 2);
+  EXPECT_EQ(ahead, alone);
+  EXPECT_EQ(whole, alone);
+  EXPECT_EQ(alone, (std::vector<uint32_t>{65536, 65536, 65536, 3392, 10}));
+}
+
+TEST(ChunkReadAhead, FilesOfCompressedChunksAreLeftToTheCaller) {
+  // Their worker decodes, the slower side: the caller transforms and hashes.
+  TMemoryFiles fs;
+  const TPackage p = Build(fs);
+  TFileExtractor x(LZMASettings(), fs);
+  x.StartReadAhead(p.locs, 1, 1u << 20);
+  for (size_t i = 0; i < p.files.size(); ++i) EXPECT_EQ(Extract(x, p.locs[i]), p.files[i]) << i;
+  EXPECT_EQ(x.ReadAheadChunksTaken(), p.chunks);
+  EXPECT_EQ(x.PreparedFilesTaken(), 1);  // the stored file only
 }
 
 TEST(ChunkReadAheadDisk, PromptsAndLogsOnTheCallersThreadAsWithout) {

@@ -45,6 +45,36 @@ TEST(FileFunc, ExpandAndShortNames) {
 namespace orvo {
 namespace {
 
+TEST(FileFunc, RenameOpenFileTakesAFreeNameAndLeavesATakenOneAlone) {
+  ASSERT_TRUE(CanRenameOpenFile());  // Wine has it, as every system since Vista
+  struct Case {
+    const char* name;
+    bool targetExists;
+  } cases[] = {{"free name", false}, {"taken name", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TTempDir dir;
+    const std::string from = dir.File("ov-1.tmp"), to = dir.File("Target.txt");
+    if (c.targetExists) {
+      TFile t(to, FileCreateMode::CreateNew, FileAccessMode::Write, FileShareMode::None);
+      t.Write("old", 3);
+    }
+    {
+      TFile f(from, FileCreateMode::CreateNew, FileAccessMode::WriteDelete, FileShareMode::None);
+      f.Write("new", 3);
+      SetLastError(0xDEADBEEF);
+      const bool ok = RenameOpenFile(f.Handle(), to);
+      EXPECT_EQ(ok, !c.targetExists);
+      if (!ok) EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+      f.Write("!", 1);  // the handle stays usable
+    }
+    EXPECT_EQ(FileExists(from), c.targetExists);
+    char buf[8] = {};
+    TFile r(to, FileCreateMode::OpenExisting, FileAccessMode::Read, FileShareMode::Read);
+    EXPECT_EQ(std::string(buf, r.Read(buf, sizeof buf)), c.targetExists ? "old" : "new!");
+  }
+}
+
 TEST(AnsiPathFunc, FoldsByTheAnsiCodePage) {
   EXPECT_EQ(PathLowercaseAnsi("C:\\PROGRAM Files\\App"), "c:\\program files\\app");
   EXPECT_EQ(PathCompareAnsi("C:\\X", "c:\\x"), 0);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../TestTempDir.h"
+#include "win/FileFunc.h"
 
 namespace orvo {
 namespace {
@@ -79,6 +80,14 @@ const SeamCase kCases[] = {
        GetFileAttributesExA(d.File("a").c_str(), GetFileExInfoStandard, &a);
        return a.ftLastWriteTime.dwHighDateTime == 0x01BF53EB;
      }},
+    {"SetFileInformationByHandle", [](auto& d) { Touch(d.File("a")); },
+     [](auto& d) {
+       HANDLE h = CreateFileA(d.File("a").c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+       const bool ok = RenameOpenFile(h, d.File("b"));
+       CloseHandle(h);
+       return ok;
+     },
+     [](auto& d) { return Exists(d.File("b")); }},
     {"FindFirstFileA", [](auto& d) { Touch(d.File("a")); },
      [](auto& d) {
        WIN32_FIND_DATAA fd;
