@@ -1,11 +1,16 @@
 #include "ExtractRun.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "base/ByteStream.h"
 #include "base/Exception.h"
 #include "formats/FileExtractor.h"
+#include "formats/LZMADecompressor.h"
 #include "formats/static_codecs/StaticCodecs.h"
 
 namespace orvo::bench {
@@ -38,6 +43,10 @@ uint64_t Get(const uint8_t*& p, int bytes) {
   uint64_t v = 0;
   for (int i = 0; i < bytes; ++i) v |= uint64_t(*p++) << (8 * i);
   return v;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 }  // namespace
@@ -85,6 +94,7 @@ std::vector<TFileDataLocation> LoadLocations(const std::string& path) {
 
 int ExtractOnly(const std::string& work) {
   try {
+    const auto t0 = std::chrono::steady_clock::now();
     std::vector<TFileDataLocation> locations = LoadLocations((fs::path(work) / "locations.bin").string());
     BindStaticDecompressFunctions();
     THost host;
@@ -101,9 +111,46 @@ int ExtractOnly(const std::string& work) {
       x.SeekToFile(l);
       x.ExtractFileData(l, d, {}, true);
     }
+    std::printf("%.3f\n", SecondsSince(t0));
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "extraction failed: %s\n", e.what());
+    return 1;
+  }
+}
+
+int DecodeOnly(const std::string& work) {
+  try {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto in = OpenFileStream((fs::path(work) / "same.lzma").string(), FileOpenMode::Read);
+    // The .lzma container: 5 property bytes, the 64-bit uncompressed size, the data.
+    uint8_t header[13];
+    in->ReadExact(header, sizeof header);
+    uint64_t left = 0;
+    for (int i = 0; i < 8; ++i) left |= uint64_t(header[5 + i]) << (8 * i);
+    uint32_t propsLeft = 5;
+    TLZMADecompressor d([&](void* buffer, uint32_t count) -> uint32_t {
+      if (propsLeft) {  // the decompressor's stream starts with the property bytes
+        const uint32_t n = std::min(propsLeft, count);
+        std::memcpy(buffer, header + 5 - propsLeft, n);
+        propsLeft -= n;
+        return n;
+      }
+      return uint32_t(in->Read(buffer, count));
+    });
+    d.LimitStreamSize(left);
+    // The pieces the read-ahead worker decodes.
+    constexpr uint32_t kPiece = 65536;
+    std::unique_ptr<uint8_t[]> out(new uint8_t[kPiece]);
+    while (left) {
+      const uint32_t n = left < kPiece ? uint32_t(left) : kPiece;
+      d.DecompressTo(out.get(), n);
+      left -= n;
+    }
+    std::printf("%.3f\n", SecondsSince(t0));
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "decoding failed: %s\n", e.what());
     return 1;
   }
 }
