@@ -276,7 +276,7 @@ std::string ExpandIndividualConst(const std::string& c, const TCustomConsts& cus
   }
   if (c == "language") return IsUninstaller ? u.Language : ActiveLanguageEntry.Name;
   if (c == "hwnd") return Decimal(MainFormWnd);
-  if (c == "wizardhwnd") return Decimal(WizardFormWnd);
+  if (c == "wizardhwnd") return Decimal(WizardFormHandle());
   if (!c.empty() && c[0] == '%') return EnvConst(c.substr(1), custom);
   if (c.rfind("reg:", 0) == 0) return RegConst(c.substr(4), custom);
   if (c.rfind("ini:", 0) == 0) return IniConst(c.substr(4), custom);

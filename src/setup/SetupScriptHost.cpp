@@ -64,7 +64,7 @@ std::string CommaText(const std::vector<std::string>& items) {
 class TSetupScriptHost : public TScriptHost {
 public:
   scriptapi::TScriptModeState ModeState() override {
-    return scriptapi::TScriptModeState{false, WizardFormWnd != nullptr, MainFormExists};
+    return scriptapi::TScriptModeState{false, WizardFormExists, MainFormExists};
   }
   const TLeadByteSet& LeadBytes() override { return SetupData.Header.LeadBytes; }
   TWindowsVersionInfo WindowsVersion() override { return orvo::WindowsVersion; }
@@ -149,10 +149,10 @@ public:
       if (IsIconic(MainFormWnd)) ShowWindow(MainFormWnd, SW_RESTORE);
       SetForegroundWindow(MainFormWnd);
     }
-    if (WizardFormWnd) SetForegroundWindow(WizardFormWnd);
+    if (HWND wizard = WizardFormHandle()) SetForegroundWindow(wizard);
   }
   void ProcessMessages() override { TApplication::Instance().ProcessMessages(); }
-  HWND OwnerWindow() override { return WizardFormWnd; }
+  HWND OwnerWindow() override { return WizardFormHandle(); }
   void SetBusy(bool) override {}
 };
 

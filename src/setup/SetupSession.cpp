@@ -35,7 +35,10 @@ std::string SysUserInfoName, SysUserInfoOrg;
 
 std::string WizardDirValue, WizardGroupValue, WizardUserInfoName, WizardUserInfoOrg;
 std::string UninstallExeFilename;
-HWND MainFormWnd = nullptr, WizardFormWnd = nullptr;
+HWND MainFormWnd = nullptr;
+bool WizardFormExists = false;
+std::function<HWND()> WizardFormHandleSource;
+HWND WizardFormHandle() { return WizardFormHandleSource ? WizardFormHandleSource() : nullptr; }
 bool MainFormExists = false;
 bool RestartSystem = false;
 std::vector<std::string> DeleteFilesAfterInstall, DeleteDirsAfterInstall;
@@ -84,7 +87,9 @@ void ResetSetupSessionForTest() {
   WizardUserInfoName.clear();
   WizardUserInfoOrg.clear();
   UninstallExeFilename.clear();
-  MainFormWnd = WizardFormWnd = nullptr;
+  MainFormWnd = nullptr;
+  WizardFormExists = false;
+  WizardFormHandleSource = nullptr;
   MainFormExists = false;
   RestartSystem = false;
   DeleteFilesAfterInstall.clear();

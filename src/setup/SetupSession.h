@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,7 +85,14 @@ extern std::string SysUserInfoName, SysUserInfoOrg;
 // Values the wizard and the install driver set.
 extern std::string WizardDirValue, WizardGroupValue, WizardUserInfoName, WizardUserInfoOrg;
 extern std::string UninstallExeFilename;
-extern HWND MainFormWnd, WizardFormWnd;
+extern HWND MainFormWnd;
+// The wizard form exists. A very silent run never shows it, so its windows are
+// made only when something asks for one: `WizardFormHandle` makes them.
+extern bool WizardFormExists;
+// The wizard form's window, made on the first request; null without a wizard.
+HWND WizardFormHandle();
+// Set by the wizard form while it exists.
+extern std::function<HWND()> WizardFormHandleSource;
 // The main form exists (its window is only made when the package shows it).
 extern bool MainFormExists;
 extern bool RestartSystem;

@@ -200,8 +200,11 @@ void SignalFirstPhase(uint32_t wndValue) {
   }
   THandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
   ::SendMessageW(wnd, kUninstallSignalMessage, ::GetCurrentProcessId(), 0);
+  // Its end is the event to wait for; a program file still held for a moment
+  // after that is what the deletion's own attempts wait out. Only a process
+  // that cannot be waited for gets a fixed pause.
   if (process) ::WaitForSingleObject(process.Get(), kFirstPhaseEndTimeoutMs);
-  ::Sleep(500);
+  else ::Sleep(500);
 }
 
 void DeleteDataFiles() {

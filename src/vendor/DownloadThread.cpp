@@ -12,6 +12,7 @@
 #include "vendor/DownloadProgress.h"
 #include "vendor/InetError.h"
 #include "vendor/InternetHandle.h"
+#include "vendor/WinInetFunctions.h"
 #include "win/Application.h"
 #include "win/Syscall.h"
 #include "wizard/NewProgressBar.h"
@@ -38,7 +39,7 @@ HANDLE NewEvent(bool manualReset) { return CreateEventW(nullptr, manualReset, FA
 std::string QueryText(HINTERNET request, DWORD what) {
   char buf[64];
   DWORD len = sizeof buf;
-  if (!HttpQueryInfoA(request, what, buf, &len, nullptr)) return {};
+  if (!inet::HttpQueryInfoA(request, what, buf, &len, nullptr)) return {};
   return std::string(buf, len < sizeof buf ? len : sizeof buf);
 }
 
@@ -91,7 +92,7 @@ void TDownloadThread::Stop() {
 void TDownloadThread::CloseNetHandles() {
   std::lock_guard<std::mutex> guard(sessionLock_);
   for (HINTERNET* h : {&request_, &session_}) {
-    if (*h) InternetCloseHandle(*h);
+    if (*h) inet::InternetCloseHandle(*h);
     *h = nullptr;
   }
 }
@@ -179,7 +180,7 @@ void TDownloadThread::Execute() {
   // 1. The session: the system's proxy settings, 15 s to connect and per read.
   // The session is shared with Stop, which closes it to abort a connect or a
   // read that waits for a silent server; whoever closes it first clears it.
-  HINTERNET opened = InternetOpenA("Orvo setup", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
+  HINTERNET opened = inet::InternetOpenA("Orvo setup", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (!opened) throw EInetError(static_cast<int>(GetLastError()));
   {
     std::lock_guard<std::mutex> guard(sessionLock_);
@@ -198,23 +199,23 @@ void TDownloadThread::Execute() {
   };
   if (stopped()) return;  // Stop came before the session existed
   DWORD timeout = timeoutMs_;
-  if (!InternetSetOptionA(opened, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout) ||
-      !InternetSetOptionA(opened, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout))
+  if (!inet::InternetSetOptionA(opened, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout) ||
+      !inet::InternetSetOptionA(opened, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout))
     throw inetError();
 
   // 2. The address, no extra headers.
-  HINTERNET request = InternetOpenUrlA(opened, url_.c_str(), nullptr, 0, 0, 0);
+  HINTERNET request = inet::InternetOpenUrlA(opened, url_.c_str(), nullptr, 0, 0, 0);
   if (!request) throw inetError();
   {
     std::lock_guard<std::mutex> guard(sessionLock_);
     if (!session_) {  // Stop closed the session while the address was opened
-      InternetCloseHandle(request);
+      inet::InternetCloseHandle(request);
       throw TStopped();
     }
     request_ = request;
   }
   // Some network libraries take the read time-out only from the request itself.
-  InternetSetOptionA(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+  inet::InternetSetOptionA(request, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
 
   // 3. Only a 200 answer is the file.
   const std::string statusText = QueryText(request, HTTP_QUERY_STATUS_CODE);
@@ -252,7 +253,7 @@ void TDownloadThread::Execute() {
       want = static_cast<DWORD>(contentLength_ - received_);
     DWORD got = 0;
     if (want > 0) {
-      if (!InternetReadFile(request, buf, want, &got)) throw inetError();
+      if (!inet::InternetReadFile(request, buf, want, &got)) throw inetError();
       if (got > 0) {
         DWORD written = 0;
         if (!sys::WriteFile(file.Get(), buf, got, &written, nullptr) || written != got) throw EFileError(GetLastError());

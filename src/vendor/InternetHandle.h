@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <wininet.h>
 
+#include "vendor/WinInetFunctions.h"
 #include "win/HandleTypes.h"
 
 namespace orvo {
@@ -11,7 +12,7 @@ namespace orvo {
 struct InternetHandleTraits {
   using Type = HINTERNET;
   static Type Empty() noexcept { return nullptr; }
-  static void Close(Type h) noexcept { ::InternetCloseHandle(h); }
+  static void Close(Type h) noexcept { inet::InternetCloseHandle(h); }
 };
 using TInternetHandle = TUniqueHandle<InternetHandleTraits>;
 

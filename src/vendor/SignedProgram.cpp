@@ -11,8 +11,42 @@
 #include "win/HandleTypes.h"
 #include "win/SysErrorMessage.h"
 #include "win/Syscall.h"
+#include "win/SystemLibrary.h"
 
 namespace orvo {
+
+namespace {
+
+// The trust functions come from their libraries when a downloaded program is
+// first checked. Without them nothing is trusted.
+TSystemLibrary& WinTrust() {
+  static TSystemLibrary library("wintrust.dll");
+  return library;
+}
+
+LONG VerifyTrust(GUID* action, WINTRUST_DATA* data) {
+  static const auto fn = WinTrust().Function<decltype(&::WinVerifyTrust)>("WinVerifyTrust");
+  return fn ? fn(static_cast<HWND>(INVALID_HANDLE_VALUE), action, data) : TRUST_E_PROVIDER_UNKNOWN;
+}
+
+CRYPT_PROVIDER_DATA* ProvDataFromStateData(HANDLE state) {
+  static const auto fn = WinTrust().Function<decltype(&::WTHelperProvDataFromStateData)>("WTHelperProvDataFromStateData");
+  return fn ? fn(state) : nullptr;
+}
+
+CRYPT_PROVIDER_SGNR* ProvSignerFromChain(CRYPT_PROVIDER_DATA* prov) {
+  static const auto fn =
+      WinTrust().Function<decltype(&::WTHelperGetProvSignerFromChain)>("WTHelperGetProvSignerFromChain");
+  return fn ? fn(prov, 0, FALSE, 0) : nullptr;
+}
+
+void CertSimpleName(PCCERT_CONTEXT cert, wchar_t* name, DWORD size) {
+  static TSystemLibrary crypt32("crypt32.dll");
+  static const auto fn = crypt32.Function<decltype(&::CertGetNameStringW)>("CertGetNameStringW");
+  if (fn) fn(cert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, size);
+}
+
+}  // namespace
 
 TCodeSignatureFn CodeSignatureFunction = &VerifyCodeSignature;
 
@@ -31,20 +65,20 @@ TCodeSignature VerifyCodeSignature(HANDLE file, const std::wstring& path) {
   data.dwStateAction = WTD_STATEACTION_VERIFY;
   data.dwProvFlags = WTD_REVOCATION_CHECK_NONE | WTD_CACHE_ONLY_URL_RETRIEVAL;
   GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-  out.Status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+  out.Status = VerifyTrust(&action, &data);
   if (out.Status == ERROR_SUCCESS) {
     // The leaf certificate of the first signer names the publisher.
-    if (CRYPT_PROVIDER_DATA* prov = WTHelperProvDataFromStateData(data.hWVTStateData))
-      if (CRYPT_PROVIDER_SGNR* signer = WTHelperGetProvSignerFromChain(prov, 0, FALSE, 0))
+    if (CRYPT_PROVIDER_DATA* prov = ProvDataFromStateData(data.hWVTStateData))
+      if (CRYPT_PROVIDER_SGNR* signer = ProvSignerFromChain(prov))
         if (signer->csCertChain > 0 && signer->pasCertChain && signer->pasCertChain[0].pCert) {
           wchar_t name[512] = L"";
-          CertGetNameStringW(signer->pasCertChain[0].pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, 512);
+          CertSimpleName(signer->pasCertChain[0].pCert, name, 512);
           out.Signer = name;
         }
     out.Trusted = !out.Signer.empty();
   }
   data.dwStateAction = WTD_STATEACTION_CLOSE;
-  WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
+  VerifyTrust(&action, &data);
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <process.h>
 
 #include "vendor/InternetHandle.h"
+#include "vendor/WinInetFunctions.h"
 
 namespace orvo {
 
@@ -76,7 +77,7 @@ void tVxReporter::Fallback() {
 // to its connections, Wine takes it from the connection and request only.
 void tVxReporter::SetTimeouts(HINTERNET h) const {
   DWORD ms = receiveTimeoutMs_;
-  InternetSetOptionW(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
+  inet::InternetSetOptionW(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
 }
 
 HINTERNET tVxReporter::OpenRequest(HINTERNET session, TInternetHandle& connection) {
@@ -84,7 +85,7 @@ HINTERNET tVxReporter::OpenRequest(HINTERNET session, TInternetHandle& connectio
   URL_COMPONENTSW parts{};
   parts.dwStructSize = sizeof parts;
   parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = 1;
-  if (!InternetCrackUrlW(url_.c_str(), 0, 0, &parts) ||
+  if (!inet::InternetCrackUrlW(url_.c_str(), 0, 0, &parts) ||
       (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS) || !parts.lpszHostName ||
       parts.dwHostNameLength == 0) {
     outcome_ = roOpenFailed;
@@ -96,32 +97,34 @@ HINTERNET tVxReporter::OpenRequest(HINTERNET session, TInternetHandle& connectio
   if (parts.lpszExtraInfo) object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
   if (object.empty()) object = L"/";
 
-  connection.Reset(InternetConnectW(session, host.c_str(), parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+  connection.Reset(
+      inet::InternetConnectW(session, host.c_str(), parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
   if (!connection) {
     outcome_ = roOpenFailed;
     return nullptr;
   }
   SetTimeouts(connection.Get());
   const DWORD flags = RequestFlags() | (parts.nScheme == INTERNET_SCHEME_HTTPS ? INTERNET_FLAG_SECURE : 0);
-  TInternetHandle request(HttpOpenRequestW(connection.Get(), L"GET", object.c_str(), nullptr, nullptr, nullptr, flags, 0));
+  TInternetHandle request(
+      inet::HttpOpenRequestW(connection.Get(), L"GET", object.c_str(), nullptr, nullptr, nullptr, flags, 0));
   if (!request) {
     outcome_ = roOpenFailed;
     return nullptr;
   }
   SetTimeouts(request.Get());
-  if (!HttpSendRequestW(request.Get(), nullptr, 0, nullptr, 0)) {
+  if (!inet::HttpSendRequestW(request.Get(), nullptr, 0, nullptr, 0)) {
     outcome_ = IsTimeout(GetLastError()) ? roTimedOut : roOpenFailed;
     return nullptr;
   }
   DWORD status = 0, size = sizeof status;
-  if (HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
+  if (inet::HttpQueryInfoW(request.Get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &size, nullptr))
     statusCode_ = status;
   return request.Release();
 }
 
 void tVxReporter::Execute() {
   // 1. A session with the system's preconfigured proxy settings.
-  TInternetHandle session(InternetOpenW(agent_.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  TInternetHandle session(inet::InternetOpenW(agent_.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
   if (!session) {
     outcome_ = roSessionFailed;
     Fallback();
@@ -143,7 +146,7 @@ void tVxReporter::Execute() {
   while (used < kAnswerBufferSize) {
     DWORD got = 0;
     const DWORD want = static_cast<DWORD>(kAnswerBufferSize - used);
-    if (!InternetReadFile(request.Get(), buffer.get() + used, want, &got)) {
+    if (!inet::InternetReadFile(request.Get(), buffer.get() + used, want, &got)) {
       // Wine hands over what came before the time-out with the failure.
       if (IsTimeout(GetLastError())) outcome = roTimedOut;
       if (got > 0 && got <= want) bytesRead_ = used + got;

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "win/SystemLibrary.h"
+
 namespace orvo {
 namespace {
 
@@ -116,8 +118,12 @@ bool NewGetOpenFileName(const std::wstring& prompt, std::wstring& fileName, cons
   ofn.lpstrTitle = prompt.c_str();
   ofn.lpstrDefExt = defaultExtension.empty() ? nullptr : defaultExtension.c_str();
   ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_NOCHANGEDIR;
+  // The file dialog's library is loaded when a script first asks for the dialog.
+  static TSystemLibrary comdlg32("comdlg32.dll");
+  static const auto getOpenFileName = comdlg32.Function<decltype(&::GetOpenFileNameW)>("GetOpenFileNameW");
+  if (!getOpenFileName) return false;
   TTaskWindowsDisabled disabled;
-  if (!GetOpenFileNameW(&ofn)) return false;
+  if (!getOpenFileName(&ofn)) return false;
   fileName = buf.data();
   return true;
 }

@@ -98,6 +98,26 @@ void TRichEditViewer::AfterCreateWnd() {
     SendMessageW(w, EM_SETEVENTMASK, 0, ENM_LINK);
   }
   if (version_) SendBackColor();
+  if (rtfPending_) {
+    rtfPending_ = false;
+    std::string bytes;
+    bytes.swap(pendingRtf_);
+    SetRTFText(bytes);
+  }
+}
+
+void TRichEditViewer::MakePendingWindow() const {
+  if (rtfPending_ && !HandleIfAllocated()) const_cast<TRichEditViewer*>(this)->Handle();
+}
+
+std::wstring TRichEditViewer::Caption() const {
+  MakePendingWindow();
+  return TMemo::Caption();
+}
+
+bool TRichEditViewer::HoldsRichText() const {
+  MakePendingWindow();
+  return richText_;
 }
 
 void TRichEditViewer::SendBackColor() {
@@ -137,8 +157,15 @@ bool TRichEditViewer::StreamIn(const std::string& bytes, unsigned format) {
   return es.dwError == 0 && (n > 0 || bytes.empty());
 }
 
-void TRichEditViewer::SetRTFText(const std::string& bytes) {
-  HWND w = Handle();
+void TRichEditViewer::SetRTFText(const std::string& bytes, bool makeWindow) {
+  HWND w = makeWindow ? Handle() : HandleIfAllocated();
+  if (!w && !makeWindow) {
+    TMemo::SetCaption(L"");
+    richText_ = false;
+    rtfPending_ = true;
+    pendingRtf_ = bytes;
+    return;
+  }
   if (!w || !version_) {
     SetCaption(std::wstring(bytes.begin(), bytes.end()));
     return;
@@ -152,7 +179,7 @@ void TRichEditViewer::SetRTFText(const std::string& bytes) {
 
 std::string TRichEditViewer::RTFText() {
   std::string out;
-  HWND w = Handle();
+  HWND w = Handle();  // also takes text waiting for the window
   if (!w || !version_) return out;
   EDITSTREAM es{};
   es.dwCookie = reinterpret_cast<DWORD_PTR>(&out);
@@ -175,6 +202,8 @@ void TRichEditViewer::LoadFrom(TRichEditViewer& source) {
 
 void TRichEditViewer::SetCaption(const std::wstring& s) {
   richText_ = false;
+  rtfPending_ = false;
+  pendingRtf_.clear();
   if (HWND w = HandleIfAllocated(); w && version_) SendMessageW(w, EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
   TMemo::SetCaption(s);
 }

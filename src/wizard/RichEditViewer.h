@@ -18,11 +18,14 @@ public:
   // Which library the window came from: 2 (riched20), 1 (riched32), 0 (plain edit).
   int RichEditVersion() const { return version_; }
   // Replaces the content: as rich text, or as plain text when the bytes are not RTF.
-  void SetRTFText(const std::string& bytes);
+  // Without a window yet the bytes wait for it, unless `makeWindow` is set.
+  void SetRTFText(const std::string& bytes, bool makeWindow = true);
   void SetRTFTextW(const std::wstring& s) { SetRTFText(std::string(s.begin(), s.end())); }
   void SetCaption(const std::wstring& s) override;
+  // Text waiting for the window is read through the window.
+  std::wstring Caption() const override;
   // Whether the content came in as rich text (SetRTFText with RTF bytes).
-  bool HoldsRichText() const { return richText_; }
+  bool HoldsRichText() const;
   // The content as RTF bytes (empty when this is not a rich edit window).
   std::string RTFText();
   // Shows what `source` shows: its rich text when it holds rich text and both
@@ -43,11 +46,16 @@ private:
   void ReleaseLibrary();
   void SendBackColor();
   bool StreamIn(const std::string& bytes, unsigned format);
+  // Makes the window, so that text waiting for it goes in.
+  void MakePendingWindow() const;
 
   bool useRichEdit_ = true;
   bool richText_ = false;
   int version_ = 0;
   int loaded_ = 0;  // the library this viewer holds a reference on
+  // Bytes given to SetRTFText before the window existed; its creation takes them.
+  bool rtfPending_ = false;
+  std::string pendingRtf_;
   std::wstring lastLink_;
 };
 

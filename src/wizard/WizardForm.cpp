@@ -145,7 +145,9 @@ TWizardForm::TWizardForm(TComponent* owner, TWizardHost& host) : TSetupForm(owne
   // 15. The task list follows the components chosen now.
   tasksOutdated_ = true;
   UpdateTaskList();
-  WizardFormWnd = Handle();
+  if (!WindowsOnRequest()) Handle();
+  WizardFormExists = true;
+  WizardFormHandleSource = [this] { return Handle(); };
   choices_ = std::make_unique<TWizardFormChoices>(*this);
   gCurrentWizard = this;
 }
@@ -155,7 +157,19 @@ TWizardForm::~TWizardForm() {
   // The pages take themselves out of the page list: free them while it exists.
   choices_.reset();
   while (!pages_.empty()) delete pages_.back();
-  WizardFormWnd = nullptr;
+  WizardFormHandleSource = nullptr;
+  WizardFormExists = false;
+}
+
+bool TWizardForm::WindowsOnRequest() { return InstallMode == TSetupInstallMode::VerySilent; }
+
+void TWizardForm::CreateWnd() {
+  TSetupForm::CreateWnd();
+  if (!HandleIfAllocated()) return;
+  // What the wizard's creation and its pages left to the window.
+  AppendSystemMenu();
+  UpdateCloseMenuItem();
+  ApplyNotebookRegion();
 }
 
 TWizardForm* TWizardForm::Current() { return gCurrentWizard; }
@@ -753,13 +767,15 @@ void TWizardForm::InitializeTexts() {
   NoRadio->SetCaption(ExpandedMessage(msgNoRadio));
   BeveledLabel->SetCaption(L" " + ExpandedMessage(msgBeveledLabel) + L" ");
 
-  // 16. The texts of the viewers.
+  // 16. The texts of the viewers. The windows are made here (rich text goes
+  // into a rich edit window), except in runs that make them on request.
+  if (!WindowsOnRequest()) Handle();
   LicenseMemo->SetUseRichEdit(true);
-  LicenseMemo->SetRTFText(ActiveLicenseText);
+  LicenseMemo->SetRTFText(ActiveLicenseText, false);
   InfoBeforeMemo->SetUseRichEdit(true);
-  InfoBeforeMemo->SetRTFText(ActiveInfoBeforeText);
+  InfoBeforeMemo->SetRTFText(ActiveInfoBeforeText, false);
   InfoAfterMemo->SetUseRichEdit(true);
-  InfoAfterMemo->SetRTFText(ActiveInfoAfterText);
+  InfoAfterMemo->SetRTFText(ActiveInfoAfterText, false);
 
   // 17. The window menu's About item (once).
   AppendSystemMenu();
@@ -772,7 +788,9 @@ void TWizardForm::InitializeTexts() {
 }
 
 void TWizardForm::AppendSystemMenu() {
-  HMENU menu = GetSystemMenu(Handle(), FALSE);
+  HWND wnd = HandleIfAllocated();
+  if (!wnd) return;  // the window's creation appends it
+  HMENU menu = GetSystemMenu(wnd, FALSE);
   if (!menu) return;
   const int n = GetMenuItemCount(menu);
   for (int i = 0; i < n; ++i)

@@ -249,6 +249,10 @@ public:
   // under every control, and cuts the inner pages to the frame's body so the
   // title band shows above them. Run each time a page is activated.
   void DrawPageTitle();
+  // Whether this run makes the wizard's windows only on request: a very
+  // silent run never shows the wizard unless a page cannot be left after the
+  // installation. Every control exists either way.
+  static bool WindowsOnRequest();
 
   // ---- the toolbar offer (WizardToolbarOffer.cpp)
   // The offer's language code from the license page's language combo (the
@@ -311,6 +315,7 @@ protected:
   bool CloseQuery() override;
   void DoShow() override;  // the offer's check box from the user's last choice
   LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+  void CreateWnd() override;
 
 private:
   // Answers the script's wizard functions while the form exists.
@@ -328,6 +333,10 @@ private:
   TNewStaticText* NewLabel(TControl* parent, const wchar_t* name, int l, int t, int w, int h, bool wrap = true);
   TNewNotebookPage* NewInnerPage(const wchar_t* name);
   void AppendSystemMenu();
+  // The system menu's Close item follows the Cancel button.
+  void UpdateCloseMenuItem();
+  // Cuts the outer notebook's window to the skin's body while an inner page shows.
+  void ApplyNotebookRegion();
 
   // navigation
   bool CheckPage(int id);

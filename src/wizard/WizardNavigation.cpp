@@ -87,6 +87,14 @@ void TWizardForm::ShowPage(int id) {
     NextButtonClick();
 }
 
+void TWizardForm::UpdateCloseMenuItem() {
+  HWND wnd = HandleIfAllocated();
+  if (!wnd) return;  // the window's creation sets it
+  if (HMENU menu = GetSystemMenu(wnd, FALSE))
+    EnableMenuItem(menu, SC_CLOSE,
+                   MF_BYCOMMAND | (CancelButton->Visible() && CancelButton->Enabled() ? MF_ENABLED : MF_GRAYED));
+}
+
 void TWizardForm::UpdateButtons() {
   const int id = curPageID_;
   TWizardPage* page = PageFromID(id);
@@ -106,9 +114,7 @@ void TWizardForm::UpdateButtons() {
     CancelButton->SetEnabled(id != wpInstalling ||
                              (HeaderOption(TSetupHeaderOption::AllowCancelDuringInstall) && !InitSwitches.NoCancel));
   }
-  if (HMENU menu = GetSystemMenu(Handle(), FALSE))
-    EnableMenuItem(menu, SC_CLOSE,
-                   MF_BYCOMMAND | (CancelButton->Visible() && CancelButton->Enabled() ? MF_ENABLED : MF_GRAYED));
+  UpdateCloseMenuItem();
   BackButton->SetCaption(Msg(msgButtonBack));
   CancelButton->SetCaption(Msg(msgButtonCancel));
   int next = msgButtonNext;

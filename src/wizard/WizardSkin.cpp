@@ -49,10 +49,15 @@ void TWizardForm::DrawPageTitle() {
                                          : SectionFromFileImage(SetupData.WizardImages[2]));
   DrawSkinnedTitle(ImageBG, ImageBGTemplate, icon.Get(), title);
   if (HWND w = ImageBG->HandleIfAllocated()) SetWindowPos(w, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  ApplyNotebookRegion();
+}
 
-  // The outer notebook's window, cut to the frame's body below the band.
-  HWND notebook = OuterNotebook->Handle();
+void TWizardForm::ApplyNotebookRegion() {
+  // The outer notebook's window, cut to the frame's body below the band; a
+  // wizard without windows gets it when they are made.
+  HWND notebook = OuterNotebook->HandleIfAllocated();
   if (!notebook) return;
+  const bool inner = OuterNotebook->ActivePage() == InnerPage;
   if (!inner) {
     SetWindowRgn(notebook, nullptr, TRUE);
     return;

@@ -60,10 +60,8 @@ run() { # log
   expect_eq "$rc" 0 "exit code of the run logged in $1"
   expect_ok "$here/scripts/wine-run.sh" "$app_dir/unins000.exe" /VERYSILENT /SUPPRESSMSGBOXES \
     "/LOG=$(winpath "$1.uninstall")" >"$1.uninstall.out" 2>&1
-  for _ in $(seq 1 150); do
-    if [ ! -e "$app_dir" ]; then break; fi
-    sleep 0.1
-  done
+  # The first phase ends when signalled; the second goes on until its log closes.
+  for _ in $(seq 1 150); do grep -q 'Log closed\.' "$1.uninstall" 2>/dev/null && break; sleep 0.1; done
   expect_grep 'Removed all\? Yes' "$1.uninstall"
   if [ -e "$app_dir" ]; then fail "the uninstaller of $1 left $app_dir behind"; fi
 }

@@ -503,6 +503,47 @@ TEST_F(Wizard, SilentRunsWalkWithoutAWindowAndAWrongPasswordAborts) {
   SuppressMsgBoxes = false;
 }
 
+// A very silent run shows nothing: the wizard's controls all exist, their
+// windows are made when something first asks for one, and what waited for the
+// windows (the rich text, the About item) is in them then.
+TEST_F(Wizard, AVerySilentRunMakesTheWindowsOnlyOnRequest) {
+  ActiveLicenseText = "{\\rtf1 License {\\b terms}.}";
+  struct Case { TSetupInstallMode mode; bool windowsAtOnce; };
+  const Case cases[] = {{TSetupInstallMode::Normal, true},
+                        {TSetupInstallMode::Silent, true},
+                        {TSetupInstallMode::VerySilent, false}};
+  for (const Case& c : cases) {
+    InstallMode = c.mode;
+    delete wizard;
+    wizard = new TWizardForm(nullptr, host);
+    SCOPED_TRACE(static_cast<int>(c.mode));
+    EXPECT_TRUE(WizardFormExists);
+    EXPECT_EQ(wizard->HandleAllocated(), c.windowsAtOnce);
+    EXPECT_EQ(wizard->LicenseMemo->HandleAllocated(), c.windowsAtOnce);
+    EXPECT_EQ(wizard->LicenseMemo->Text(), L"License terms.");
+    EXPECT_TRUE(wizard->LicenseMemo->HoldsRichText());
+    EXPECT_TRUE(wizard->HandleAllocated());
+    EXPECT_EQ(WizardFormHandle(), wizard->Handle());
+    EXPECT_NE(GetMenuState(GetSystemMenu(wizard->Handle(), FALSE), 9999, MF_BYCOMMAND), static_cast<UINT>(-1));
+  }
+  // The walk of a very silent run leaves them unmade.
+  delete wizard;
+  InstallMode = TSetupInstallMode::VerySilent;
+  SuppressMsgBoxes = true;
+  Make();
+  EXPECT_TRUE(wizard->Finished());
+  EXPECT_FALSE(wizard->HandleAllocated());
+  EXPECT_FALSE(wizard->OuterNotebook->HandleAllocated());
+  HWND made = WizardFormHandle();
+  EXPECT_TRUE(made && made == wizard->HandleIfAllocated());
+  EXPECT_FALSE(IsWindowVisible(made));
+  SuppressMsgBoxes = false;
+  delete wizard;
+  wizard = nullptr;
+  EXPECT_FALSE(WizardFormExists);
+  EXPECT_EQ(WizardFormHandle(), nullptr);
+}
+
 TEST_F(Wizard, ThePreparingPageStopsTheWalkWhenAnEarlierInstallIsIncomplete) {
   host.pending = true;
   Make();
