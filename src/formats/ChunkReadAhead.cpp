@@ -5,7 +5,9 @@
 namespace orvo {
 namespace {
 
-constexpr uint32_t kPieceSize = 65536;
+// Each hand-over between the worker and the taker may wake a thread, which
+// under Wine is a server round trip: pieces are large so there are few.
+constexpr uint32_t kPieceSize = 256 * 1024;
 
 // Raised by the worker's host where the extractor would ask for a disk.
 struct TDiskPromptNeeded {};
@@ -74,7 +76,11 @@ void TChunkReadAhead::Run(TFileExtractorSettings settings, TFileExtractorHost& h
       TPiece piece;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return stop_ || ready_.size() < maxPieces_; });
+        while (!stop_ && ready_.size() >= maxPieces_) {
+          workerWaiting_ = true;
+          changed_.wait(lock);
+          workerWaiting_ = false;
+        }
         if (stop_) break;
         if (!spare_.empty()) {
           piece = std::move(spare_.back());
@@ -87,12 +93,14 @@ void TChunkReadAhead::Run(TFileExtractorSettings settings, TFileExtractorHost& h
       x->DecompressBytes(piece.data.get(), piece.size);
       const size_t finished = Prepare(piece.data.get(), piece.size, produced);
       produced += piece.size;
+      bool wake;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         ready_.push_back(std::move(piece));
         published_ += finished;
+        wake = takerWaiting_;
       }
-      changed_.notify_all();
+      if (wake) changed_.notify_all();
     }
   } catch (...) {
     // Whatever it was, the taker meets it again on its own thread.
@@ -184,12 +192,13 @@ uint32_t TChunkReadAhead::Take(void* buffer, uint32_t count) {
         continue;
       }
       if (finished_) break;
-      if (freed) {
-        changed_.notify_all();
-        freed = false;
-      }
+      if (freed && workerWaiting_) changed_.notify_all();
+      freed = false;
+      takerWaiting_ = true;
       changed_.wait(lock);
+      takerWaiting_ = false;
     }
+    if (!workerWaiting_) freed = false;
   }
   if (freed) changed_.notify_all();
   taken_ += done;

@@ -98,6 +98,9 @@ private:
   bool opened_ = false;              // ... and succeeded
   bool finished_ = false;            // the worker delivers nothing more
   bool stop_ = false;
+  // Which side waits on `changed_`: the other one wakes it only then.
+  bool workerWaiting_ = false;
+  bool takerWaiting_ = false;
   std::atomic<bool> decodingDone_{false};
 
   // Written by the worker only before it publishes them under `mutex_`.

@@ -107,7 +107,7 @@ public:
   // transform of the planned files and compute their digests, which
   // ExtractFileData then checks as it would its own. 0 workers: no read-ahead.
   void StartReadAhead(const std::vector<TFileDataLocation>& files, int workers, uint32_t queueBytes);
-  // Stops the workers and waits for them (each notices within one 64 KB piece).
+  // Stops the workers and waits for them (each notices within one piece).
   void StopReadAhead();
 
   // Test seams: how often a chunk was (re)started, and the slice now open.

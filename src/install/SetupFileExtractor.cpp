@@ -101,7 +101,7 @@ int FileReadAheadWorkers = -1;
 
 namespace {
 
-// Decoded data waiting per chunk: 32 pieces of 64 KB.
+// Decoded data waiting per chunk: 8 pieces of 256 KB.
 constexpr uint32_t kReadAheadQueueBytes = 2u << 20;
 
 int ReadAheadWorkers() {
