@@ -200,11 +200,10 @@ void SignalFirstPhase(uint32_t wndValue) {
   }
   THandle process(::OpenProcess(SYNCHRONIZE, FALSE, pid));
   ::SendMessageW(wnd, kUninstallSignalMessage, ::GetCurrentProcessId(), 0);
-  // Its end is the event to wait for; a program file still held for a moment
-  // after that is what the deletion's own attempts wait out. Only a process
-  // that cannot be waited for gets a fixed pause.
+  // The system may hold the ended process's program file a moment longer: the
+  // pause after its end comes before the first attempt to delete it.
   if (process) ::WaitForSingleObject(process.Get(), kFirstPhaseEndTimeoutMs);
-  else ::Sleep(500);
+  ::Sleep(500);
 }
 
 void DeleteDataFiles() {
