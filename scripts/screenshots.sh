@@ -7,15 +7,9 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORVO_BUILD:-$here/build}
 out=$build/screenshots
 demo=$build/win32/tests/wizard/demo/orvo-uidemo.exe
-[ -x "$demo" ] || "$here/scripts/build.sh"
-mkdir -p "$out"
-rm -f "$out"/*.png
-. "$here/scripts/wine-env.sh" "$build/win32"
-orvo_wine_prefix
-eval "$("$here/scripts/xvfb.sh" start)"
-trap '"$here/scripts/xvfb.sh" stop; wineserver -k 2>/dev/null || true' EXIT
-export ORVO_KEEP_DISPLAY=1
-wineserver -p </dev/null >/dev/null 2>&1 || true
+# The dialog is up once a top-level window with a title exists.
+window='"(Setup|Browse for|Ordner|Select Comp|Komponenten|Orvo Setup controls)'
+. "$here/scripts/lib/demo-shots.sh"
 wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 
 # Japanese text: link the dialog fonts to the host's VL Gothic (fonts-vlgothic),
@@ -27,35 +21,10 @@ done
 wineserver -k 2>/dev/null || true
 wineserver -p </dev/null >/dev/null 2>&1 || true
 
-scratch=$(mktemp -d)
 mkdir -p "$scratch/disk2" "$scratch/Apps/Orvo Messenger" "$scratch/Apps/Tools" \
          "$scratch/menu/User/Programs/Accessories" "$scratch/menu/User/Programs/Startup" \
          "$scratch/menu/Common/Programs/Games"
 zpath() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
-
-shot() { # name, then the demo's arguments
-  local name=$1; shift
-  wine "$demo" "$@" </dev/null >/dev/null 2>&1 &
-  local pid=$!
-  # The dialog is up once a top-level window with a title exists; give it time to paint.
-  local ok=0
-  for _ in $(seq 100); do
-    if xwininfo -root -tree 2>/dev/null | grep -qE '"(Setup|Browse for|Ordner|Select Comp|Komponenten|Orvo Setup controls)'; then ok=1; break; fi
-    sleep 0.1
-  done
-  sleep 1
-  if [ $ok = 1 ]; then
-    import -window root "$scratch/root.png"
-    convert "$scratch/root.png" -trim +repage "$out/$name.png"
-    echo "screenshot: $out/$name.png"
-  else
-    echo "screenshots.sh: no window for $name" >&2
-  fi
-  kill "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
-  wineserver -p </dev/null >/dev/null 2>&1 || true
-}
 
 shot language-en language
 shot language-de language --lang de --active 1 --dropdown
